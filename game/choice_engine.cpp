@@ -1,0 +1,122 @@
+// The engine's spine: building the game object in its start-up order, the frame loop
+// and the fixed skeleton of every frame.
+#include "choice_engine.hpp"
+
+#include <random>
+
+#include "platform_utils.hpp"
+#include "web_dom_overlay.hpp"
+
+namespace byeorisom {
+
+namespace {
+
+std::uint32_t seed_from(const EngineServices& services) {
+    if (services.seed) {
+        return *services.seed;
+    }
+    std::random_device device;
+    return device();
+}
+
+WindowPtr open_window(const GameSettings& settings) {
+    setup_media_environment();
+    // A tap must count once: SDL would otherwise add a made-up mouse press to every
+    // finger-down (and the reverse), and one tap would skip the medicines to memorise.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    start_media_layer();
+    const Uint32 flags = IS_WEB_PLATFORM ? 0 : SDL_WINDOW_RESIZABLE;
+    WindowPtr window{SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      SCREEN_WIDTH(), SCREEN_HEIGHT(), flags)};
+    if (!window) {
+        throw MediaError(std::string("게임 창을 열 수 없습니다 (SDL: ") + SDL_GetError() + ")");
+    }
+    const std::string caption(settings.CAPTION);
+    SDL_SetWindowTitle(window.get(), caption.c_str());
+    return window;
+}
+
+SDL_Surface* window_surface(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        throw MediaError(std::string("게임 화면을 그릴 수 없습니다 (SDL: ") + SDL_GetError() + ")");
+    }
+    return surface;
+}
+
+SessionLoggerOptions logger_options(EngineServices& services) {
+    SessionLoggerOptions options;
+    options.log_dir = services.log_dir.empty() ? session_log_dir() : services.log_dir;
+    options.fallback_dir = services.fallback_dir ? services.fallback_dir : per_user_data_dir;
+    options.clock = services.clock ? services.clock : local_wall_clock;
+    return options;
+}
+
+}  // namespace
+
+ChoiceGame::ChoiceGame(EngineServices services)
+    : ChoiceGame(GameSettings{CAPTION, SESSION_NAME, OPTION_COLUMNS}, std::move(services)) {}
+
+ChoiceGame::ChoiceGame(const GameSettings& settings, EngineServices services)
+    : settings_(settings),
+      host_page_(services.host_page),
+      window_(open_window(settings)),
+      screen_(window_surface(window_.get())),
+      last_frame_ticks_(SDL_GetPerformanceCounter()),
+      level_manager(seed_from(services)),
+      ui_renderer(screen_, language_manager),
+      session_logger(std::string(settings.SESSION_NAME), logger_options(services)) {}
+
+ChoiceGame::~ChoiceGame() = default;
+
+void ChoiceGame::install_overlay(std::unique_ptr<WebDomOverlay> overlay) {
+    overlay_ = std::move(overlay);
+}
+
+bool ChoiceGame::frame() {
+    const bool running = handle_events();
+    if (overlay_) {
+        overlay_->update(*this);
+        overlay_->draw(*this);
+    } else {
+        update();
+        draw();
+    }
+    return running;
+}
+
+void ChoiceGame::run() {
+    bool running = true;
+    while (running) {
+        running = frame();
+        _pace_frame(FPS);
+    }
+    SDL_Quit();
+}
+
+void ChoiceGame::_pace_frame(int frames_per_second) {
+    // Waits out the rest of this frame's share of a second, so frames never come faster.
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = frequency / static_cast<Uint64>(frames_per_second);
+    const Uint64 due = last_frame_ticks_ + period;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now < due) {
+        SDL_Delay(static_cast<Uint32>((due - now) * 1000 / frequency));
+        while ((now = SDL_GetPerformanceCounter()) < due) {
+        }
+    }
+    last_frame_ticks_ = now;
+}
+
+void ChoiceGame::draw() {
+    _reset_web_content_blocks();
+    // A resize replaces the window's surface; the layout keeps the start-up size.
+    screen_ = window_surface(window_.get());
+    ui_renderer.screen = screen_;
+    fill_frame(screen_, COLORS.BACKGROUND);
+    _draw_state();
+    SDL_UpdateWindowSurface(window_.get());
+}
+
+}  // namespace byeorisom

@@ -1,0 +1,41 @@
+// What the game asks of the web page that embeds the browser build: the canvas metrics
+// it publishes and its bridge object. Only game/web_host_page.cpp talks to the real page;
+// native tests of the browser's branches use a fake. Every failure on the page's side
+// comes back as "absent".
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace byeorisom {
+
+// The page's canvas rectangle, last pointer position and viewport, in CSS pixels. A
+// property that is missing or not a finite number is absent.
+struct CanvasMetrics {
+    std::optional<double> left;
+    std::optional<double> top;
+    std::optional<double> width;
+    std::optional<double> height;
+    std::optional<double> clientX;
+    std::optional<double> clientY;
+    std::optional<double> viewportWidth;
+    std::optional<double> viewportHeight;
+};
+
+class HostPage {
+public:
+    virtual ~HostPage() = default;
+    // The metrics object, or nothing when the page has none.
+    virtual std::optional<CanvasMetrics> canvas_metrics() = 0;
+    // Whether the page's bridge object is there right now.
+    virtual bool has_bridge() = 0;
+    // Gives the canvas the keyboard focus; false when the bridge is missing or failed.
+    virtual bool focus_canvas() = 0;
+    // The next pending action word as text; nothing for a missing bridge, a failing call,
+    // or a result of null, "" or false.
+    virtual std::optional<std::string> consume_action() = 0;
+    // Hands over the state text; false when the bridge is missing or the call failed.
+    virtual bool set_state(const std::string& json_text) = 0;
+};
+
+}  // namespace byeorisom

@@ -1,0 +1,66 @@
+// Program start: the screen size, the banner, the game object and its frame loop, and a
+// shutdown that always closes an open session. Only this file knows whether the desktop
+// loop or the browser drives the frames.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "game.hpp"
+#include "platform_utils.hpp"
+#include "web_dom_overlay.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include "web_entry.hpp"
+#endif
+
+namespace byeorisom {
+namespace {
+
+void shut_down(std::unique_ptr<Game>& game) {
+    if (game) {
+        game->_finish_session("stopped");
+    }
+    // Fonts are closed before the font engine stops.
+    game.reset();
+    if (TTF_WasInit() != 0) {
+        TTF_Quit();
+    }
+    SDL_Quit();
+}
+
+// The desktop entry: 0 after a normal close; after an error the shutdown still runs, one
+// line says what failed, and the status is 1.
+int run_desktop() {
+    display_metrics(&read_display_size);
+    print_banner(std::cout);
+    std::unique_ptr<Game> game;
+    std::string failure;
+    try {
+        game = std::make_unique<Game>();
+        game->run();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    shut_down(game);
+    if (!failure.empty()) {
+        std::cerr << "벼리솜을 계속할 수 없습니다: " << failure << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace byeorisom
+
+int main(int /*argc*/, char** /*argv*/) {
+    SDL_SetMainReady();
+#ifdef __EMSCRIPTEN__
+    return byeorisom::run_web();
+#else
+    return byeorisom::run_desktop();
+#endif
+}

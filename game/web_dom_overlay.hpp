@@ -1,0 +1,76 @@
+// The browser build's side of sharing the screen with its host page: the bridge to the
+// page's object, the capture of the renderer's screen-level drawing, the wrapped update
+// and draw steps, and the page's action words ("start", "next", "menu").
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host_page.hpp"
+#include "ui.hpp"
+#include "web_payload.hpp"
+
+namespace byeorisom {
+
+class ChoiceGame;
+
+// A thin wrapper over the page's bridge object, looked up anew at every call.
+class BrowserOverlayBridge {
+public:
+    explicit BrowserOverlayBridge(HostPage* host) : host_(host) {}
+
+    void focus();
+    std::optional<std::string> consume_action();
+    // Offers the state text when it differs from the last one offered; the text is
+    // remembered before the page is called, so a failed offer is not repeated.
+    void sync(const StatePayload& payload);
+
+    const std::optional<std::string>& cache() const { return cache_; }
+
+private:
+    HostPage* _bridge() const;
+    HostPage* host_;
+    std::optional<std::string> cache_;
+};
+
+class WebDomOverlay : public ScreenSink {
+public:
+    explicit WebDomOverlay(HostPage* host) : bridge_(host) {}
+
+    // One host action, then the game's own update.
+    void update(ChoiceGame& game);
+    // A fresh capture, the game's own draw, then the payload offered to the page.
+    void draw(ChoiceGame& game);
+
+    const OverlayCapture& capture() const { return capture_; }
+    BrowserOverlayBridge& bridge() { return bridge_; }
+
+    // ScreenSink: the renderer's six operations captured instead of drawn.
+    void menu() override {}
+    void top_bar(const std::vector<std::string>& left_lines, const std::string& center_line,
+                 const std::vector<std::string>& right_lines) override;
+    void feedback(const std::string& text, Color color) override;
+    void level_complete(const std::vector<std::string>& summary_lines, bool is_last_level) override;
+    void game_complete(const std::vector<std::string>& summary_lines) override;
+    void license(int scroll_offset) override;
+
+private:
+    BrowserOverlayBridge bridge_;
+    OverlayCapture capture_;
+};
+
+// Outside the browser build: nothing. Otherwise redirects the renderer, wraps update and
+// draw, and returns the same game.
+ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, std::string_view bundle);
+
+// The action words; an unknown word, or one in a state it does not apply to, is dropped.
+void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
+                    BrowserOverlayBridge& bridge);
+void _reset_start_fields(ChoiceGame& game);
+void _go_menu(ChoiceGame& game);
+void _advance_level(ChoiceGame& game);
+bool _safe_is_last(const ChoiceGame& game);
+
+}  // namespace byeorisom

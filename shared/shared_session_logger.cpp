@@ -1,0 +1,301 @@
+// The session counters and the one CSV record appended when a session ends. A record is
+// handed to the file in a single write and flushed, so the file only ever grows by whole
+// lines; one that cannot be saved goes to the fallback folder, or at last to standard error.
+#include "shared_session_logger.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <system_error>
+
+namespace byeorisom {
+
+namespace {
+
+constexpr std::string_view LINE_END = "\r\n";
+constexpr std::int64_t MICROS_PER_SECOND = 1'000'000;
+constexpr std::int64_t SECONDS_PER_DAY = 86'400;
+
+// The counters every record carries, in column order after the language.
+constexpr std::string_view METRIC_KEYS[] = {"levels_cleared", "correct_actions", "wrong_actions",
+                                            "hints_used",     "restarts",        "score"};
+
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
+    std::int64_t quotient = value / divisor;
+    if (value % divisor != 0 && value < 0) {
+        --quotient;
+    }
+    return quotient;
+}
+
+struct CivilDate {
+    std::int64_t year;
+    int month;  // 1 to 12
+    int day;    // 1 to 31
+};
+
+// Days since 1970-01-01 to a proleptic Gregorian date; exact for any day, before 1970 too.
+CivilDate civil_from_days(std::int64_t days) {
+    days += 719'468;  // count from 0000-03-01, so each leap day ends a 4-year run
+    const std::int64_t era = floor_div(days, 146'097);
+    const std::int64_t day_of_era = days - era * 146'097;
+    const std::int64_t year_of_era =
+        (day_of_era - day_of_era / 1'460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+    const std::int64_t day_of_year =
+        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 = March
+    const int day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+    const int month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+    return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+bool is_absent(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+bool make_folder(const std::string& folder) {
+    if (folder.empty()) {
+        return false;  // no folder given: never write beside whatever the working folder is
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return !error;
+}
+
+// Appends `record` to the session file in `folder`, with the header first when the file is
+// new. One write call and a flush: a crash or kill leaves the whole record or none of it.
+bool append_record(const std::string& folder, const std::string& file_name,
+                   const std::string& record) {
+    if (!make_folder(folder)) {
+        return false;
+    }
+    const std::string path = (std::filesystem::path(folder) / file_name).string();
+    // An existing file, even an empty one, is only appended to: never given a second header.
+    std::string bytes = is_absent(path) ? SessionLogger::header_record() : std::string();
+    bytes += record;
+
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    ssize_t written = -1;
+    do {
+        written = ::write(fd, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    // A short write left part of a line behind; the record itself still needs a home.
+    bool saved = written == static_cast<ssize_t>(bytes.size());
+    if (saved && ::fsync(fd) != 0) {
+        saved = false;
+    }
+    ::close(fd);
+    return saved;
+}
+
+// One line, whatever the record holds, so the record can be copied back out of a log.
+std::string single_line(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+LocalTime local_wall_clock() {
+    using namespace std::chrono;
+    const auto since_epoch = duration_cast<microseconds>(system_clock::now().time_since_epoch());
+    const std::int64_t micros = since_epoch.count();
+    const std::int64_t utc_seconds = floor_div(micros, MICROS_PER_SECOND);
+    const std::int64_t fraction = micros - utc_seconds * MICROS_PER_SECOND;
+
+    const auto seconds = static_cast<std::time_t>(utc_seconds);
+    std::tm local{};
+    if (::localtime_r(&seconds, &local) == nullptr) {
+        return {micros};  // the zone cannot be read: UTC is the best guess left
+    }
+    const std::int64_t local_seconds = ::timegm(&local);
+    return {local_seconds * MICROS_PER_SECOND + fraction};
+}
+
+std::string format_local_time(LocalTime time) {
+    const std::int64_t seconds = floor_div(time.micros, MICROS_PER_SECOND);  // fraction dropped
+    const std::int64_t days = floor_div(seconds, SECONDS_PER_DAY);
+    const std::int64_t second_of_day = seconds - days * SECONDS_PER_DAY;
+    const CivilDate date = civil_from_days(days);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d",
+                  static_cast<long long>(date.year), date.month, date.day,
+                  static_cast<int>(second_of_day / 3'600),
+                  static_cast<int>(second_of_day / 60 % 60), static_cast<int>(second_of_day % 60));
+    return text;
+}
+
+std::string csv_field(const std::string& value) {
+    if (value.find_first_of(",\"\r\n") == std::string::npos) {
+        return value;
+    }
+    std::string quoted = "\"";
+    for (const char c : value) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+SessionLogger::SessionLogger(std::string game_key, SessionLoggerOptions options)
+    : game_key_(std::move(game_key)), options_(std::move(options)) {}
+
+bool SessionLogger::start(const std::string& language) {
+    const bool folder_ready = make_folder(options_.log_dir);
+    active_ = true;
+    started_at_ = options_.clock();
+    metrics_.clear();
+    for (const std::string_view key : METRIC_KEYS) {
+        metrics_.emplace_back(std::string(key), 0);
+    }
+    metadata_.clear();
+    metadata_.emplace_back("language", language);
+    return folder_ready;
+}
+
+void SessionLogger::increment(const std::string& key, std::int64_t amount) {
+    if (!active_) {
+        return;
+    }
+    for (auto& [name, value] : metrics_) {
+        if (name == key) {
+            value += amount;
+            return;
+        }
+    }
+    metrics_.emplace_back(key, amount);
+}
+
+void SessionLogger::set_metric(const std::string& key, std::int64_t value) {
+    if (!active_) {
+        return;
+    }
+    for (auto& [name, current] : metrics_) {
+        if (name == key) {
+            current = value;
+            return;
+        }
+    }
+    metrics_.emplace_back(key, value);
+}
+
+void SessionLogger::set_metadata(const std::string& key, const std::string& value) {
+    if (!active_) {
+        return;
+    }
+    for (auto& [name, current] : metadata_) {
+        if (name == key) {
+            current = value;
+            return;
+        }
+    }
+    metadata_.emplace_back(key, value);
+}
+
+bool SessionLogger::finish(const std::string& status) {
+    if (!active_ || !started_at_) {
+        return true;
+    }
+    const std::string record = build_record(status, options_.clock());
+    active_ = false;
+    started_at_.reset();
+    metrics_.clear();
+    metadata_.clear();
+
+    const std::string file_name = game_key_ + "_sessions.csv";
+    if (append_record(options_.log_dir, file_name, record)) {
+        return true;
+    }
+    std::string tried = options_.log_dir.empty() ? std::string("no log folder") : file_path();
+    const std::string fallback = options_.fallback_dir ? options_.fallback_dir() : std::string();
+    if (!fallback.empty()) {
+        if (append_record(fallback, file_name, record)) {
+            return false;
+        }
+        tried += " and " + (std::filesystem::path(fallback) / file_name).string();
+    }
+    // The last resort: one whole line, built first and handed over at once.
+    const std::string message =
+        "The session record could not be saved (tried " + tried +
+        "); the record is: " + single_line(record.substr(0, record.size() - LINE_END.size())) +
+        "\n";
+    std::cerr << message << std::flush;
+    return false;
+}
+
+std::string SessionLogger::file_path() const {
+    return (std::filesystem::path(options_.log_dir) / (game_key_ + "_sessions.csv")).string();
+}
+
+std::string SessionLogger::header_record() {
+    std::string header;
+    for (const char* name :
+         {"game", "status", "started_at", "ended_at", "duration_seconds", "language"}) {
+        header.append(name).append(",");
+    }
+    for (const std::string_view key : METRIC_KEYS) {
+        header.append(key).append(",");
+    }
+    header.pop_back();
+    header += LINE_END;
+    return header;
+}
+
+std::string SessionLogger::build_record(const std::string& status, LocalTime ended_at) const {
+    const LocalTime started_at = started_at_.value_or(ended_at);
+    // Truncated toward zero from the full readings, so it can be one less than the
+    // difference of the two whole-second times written beside it.
+    const std::int64_t duration = (ended_at.micros - started_at.micros) / MICROS_PER_SECOND;
+
+    std::string language = "ko";
+    for (const auto& [name, value] : metadata_) {
+        if (name == "language") {
+            language = value;
+        }
+    }
+
+    std::string record;
+    for (const std::string& field :
+         {game_key_, status, format_local_time(started_at), format_local_time(ended_at),
+          std::to_string(duration), language}) {
+        record.append(csv_field(field)).append(",");
+    }
+    for (const std::string_view key : METRIC_KEYS) {
+        std::int64_t count = 0;
+        for (const auto& [name, value] : metrics_) {
+            if (name == key) {
+                count = value;
+            }
+        }
+        record.append(std::to_string(count)).append(",");
+    }
+    record.pop_back();
+    record += LINE_END;
+    return record;
+}
+
+}  // namespace byeorisom

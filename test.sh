@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and runs every test: unit and window tests (plain and
+# with AddressSanitizer + UndefinedBehaviorSanitizer), the real game under a virtual X
+# display, and the browser build in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+step() { printf '\n==== %s ====\n' "$*"; }
+
+step "dependencies"
+scripts/install_deps.sh desktop
+
+step "build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+
+step "unit and window tests"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+step "sanitizer build and tests"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBYEORISOM_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+step "the game in a real window"
+tests/desktop/window_tests.sh "$root/build/byeorisom"
+
+if [ -x tests/browser/run.sh ]; then
+  step "browser build and browser tests"
+  tests/browser/run.sh
+fi
+
+step "all tests passed"
