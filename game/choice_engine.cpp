@@ -66,7 +66,8 @@ ChoiceGame::ChoiceGame(const GameSettings& settings, EngineServices services)
       last_frame_ticks_(SDL_GetPerformanceCounter()),
       level_manager(seed_from(services)),
       ui_renderer(screen_, language_manager),
-      session_logger(std::string(settings.SESSION_NAME), logger_options(services)) {}
+      session_logger(std::string(settings.SESSION_NAME), logger_options(services)),
+      after_session_record_(std::move(services.after_session_record)) {}
 
 ChoiceGame::~ChoiceGame() = default;
 

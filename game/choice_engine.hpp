@@ -55,6 +55,7 @@ struct EngineServices {
     std::string log_dir;                // empty: the usual session folder
     std::function<std::string()> fallback_dir;  // empty: the per-user data folder
     HostPage* host_page = nullptr;      // the browser's page; never owned
+    std::function<void()> after_session_record;  // the browser saves its files after each
 };
 
 // Thrown when the game cannot go on (no window); the entry reports it.
@@ -159,6 +160,7 @@ protected:
 private:
     std::vector<WebContentBlock> web_content_blocks_;
     std::unique_ptr<WebDomOverlay> overlay_;
+    std::function<void()> after_session_record_;
 
     void _pace_frame(int frames_per_second);
     friend class WebDomOverlay;

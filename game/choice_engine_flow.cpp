@@ -245,6 +245,9 @@ void ChoiceGame::_finish_session(const std::string& status) {
     if (session_active) {
         session_logger.finish(status);
         session_active = false;
+        if (after_session_record_) {
+            after_session_record_();
+        }
     }
 }
 

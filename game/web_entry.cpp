@@ -1,0 +1,112 @@
+// The browser build's entry and frame loop. The browser calls one frame per animation
+// tick and gets control back after it, so exactly one frame runs between two yields; the
+// game starts once the session records kept in the browser are loaded.
+#include "web_entry.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <emscripten.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "game.hpp"
+#include "platform_utils.hpp"
+#include "web_dom_overlay.hpp"
+#include "web_host_page.hpp"
+
+namespace byeorisom {
+namespace {
+
+// The browser run's objects live as long as the page, not as long as run_web's call.
+struct WebRun {
+    BrowserHostPage host_page;
+    std::unique_ptr<Game> game;
+    double last_frame_ms = 0;
+};
+
+WebRun& web_run() {
+    static WebRun run;
+    return run;
+}
+
+void shut_down() {
+    WebRun& run = web_run();
+    if (run.game) {
+        run.game->_finish_session("stopped");
+    }
+    run.game.reset();
+    if (TTF_WasInit() != 0) {
+        TTF_Quit();
+    }
+    SDL_Quit();
+}
+
+void web_frame() {
+    WebRun& run = web_run();
+    // At most 60 frames a second, also on faster displays (the number itself, as the
+    // browser's own rate).
+    const double now = emscripten_get_now();
+    if (now - run.last_frame_ms < 1000.0 / 60 - 1.0) {
+        return;
+    }
+    run.last_frame_ms = now;
+    bool running = false;
+    try {
+        running = run.game && run.game->frame();
+    } catch (...) {
+        emscripten_cancel_main_loop();
+        shut_down();
+        throw;
+    }
+    if (!running) {
+        emscripten_cancel_main_loop();
+        shut_down();
+    }
+}
+
+}  // namespace
+
+int run_web() {
+    display_metrics();
+    print_banner(std::cout);
+    // Keys go to the canvas only, so the page's own buttons keep theirs.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    mount_session_storage("/sessions");
+    return 0;
+}
+
+}  // namespace byeorisom
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void byeorisom_storage_ready() {
+    using namespace byeorisom;
+    WebRun& run = web_run();
+    if (run.game) {
+        return;
+    }
+    EngineServices services;
+    services.host_page = &run.host_page;
+    services.after_session_record = save_session_storage;
+    try {
+        run.game = std::make_unique<Game>(std::move(services));
+    } catch (const std::exception& error) {
+        std::cerr << "벼리솜을 시작할 수 없습니다: " << error.what() << std::endl;
+        shut_down();
+        throw;
+    }
+    apply_web_dom_overlay(*run.game, "vantel_55");
+    watch_page_leave();
+    emscripten_set_main_loop(web_frame, 0, 0);
+}
+
+// Leaving the page ends an open game as stopped, so its record is kept.
+EMSCRIPTEN_KEEPALIVE void byeorisom_page_leave() {
+    byeorisom::WebRun& run = byeorisom::web_run();
+    if (run.game) {
+        run.game->_finish_session("stopped");
+    }
+}
+}
