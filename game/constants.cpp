@@ -41,14 +41,18 @@ FontSizes font_sizes_for_height(int screen_height) {
     return {scaled(0.075, 52), scaled(0.055, 38), scaled(0.038, 28)};
 }
 
+namespace {
+DisplayMetrics compute_display_metrics(DisplayProbe probe) {
+    // The browser's canvas is always the full size; nothing is asked.
+    const ScreenSize screen = IS_WEB_PLATFORM
+                                  ? FALLBACK_SCREEN_SIZE
+                                  : screen_size_for_display(probe ? probe() : std::nullopt);
+    return DisplayMetrics{screen, font_sizes_for_height(screen.height)};
+}
+}  // namespace
+
 const DisplayMetrics& display_metrics(DisplayProbe probe) {
-    static const DisplayMetrics metrics = [probe] {
-        ScreenSize screen = FALLBACK_SCREEN_SIZE;
-        if constexpr (!IS_WEB_PLATFORM) {
-            screen = screen_size_for_display(probe ? probe() : std::nullopt);
-        }
-        return DisplayMetrics{screen, font_sizes_for_height(screen.height)};
-    }();
+    static const DisplayMetrics metrics = compute_display_metrics(probe);
     return metrics;
 }
 

@@ -17,6 +17,7 @@
 #include "web_entry.hpp"
 #endif
 
+#ifndef __EMSCRIPTEN__
 namespace byeorisom {
 namespace {
 
@@ -55,6 +56,7 @@ int run_desktop() {
 
 }  // namespace
 }  // namespace byeorisom
+#endif
 
 int main(int /*argc*/, char** /*argv*/) {
     SDL_SetMainReady();

@@ -45,6 +45,7 @@ std::optional<std::string> installed_data_dir() {
     return std::nullopt;
 }
 
+#ifdef BYEORISOM_HAVE_FONTCONFIG
 std::string normalize_family(std::string_view name) {
     std::string out;
     for (char c : name) {
@@ -54,6 +55,7 @@ std::string normalize_family(std::string_view name) {
     }
     return out;
 }
+#endif
 
 }  // namespace
 
