@@ -100,6 +100,17 @@ bool append_record(const std::string& folder, const std::string& file_name,
     return saved;
 }
 
+// The entry held under `key`, or null: a session holds few keys, kept in insertion order.
+template <typename Entries>
+auto find_entry(Entries& entries, std::string_view key) -> decltype(&entries.front().second) {
+    for (auto& entry : entries) {
+        if (entry.first == key) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
 // One line, whatever the record holds, so the record can be copied back out of a log.
 std::string single_line(std::string_view text) {
     std::string line;
@@ -181,39 +192,33 @@ void SessionLogger::increment(const std::string& key, std::int64_t amount) {
     if (!active_) {
         return;
     }
-    for (auto& [name, value] : metrics_) {
-        if (name == key) {
-            value += amount;
-            return;
-        }
+    if (std::int64_t* value = find_entry(metrics_, key)) {
+        *value += amount;
+    } else {
+        metrics_.emplace_back(key, amount);
     }
-    metrics_.emplace_back(key, amount);
 }
 
 void SessionLogger::set_metric(const std::string& key, std::int64_t value) {
     if (!active_) {
         return;
     }
-    for (auto& [name, current] : metrics_) {
-        if (name == key) {
-            current = value;
-            return;
-        }
+    if (std::int64_t* current = find_entry(metrics_, key)) {
+        *current = value;
+    } else {
+        metrics_.emplace_back(key, value);
     }
-    metrics_.emplace_back(key, value);
 }
 
 void SessionLogger::set_metadata(const std::string& key, const std::string& value) {
     if (!active_) {
         return;
     }
-    for (auto& [name, current] : metadata_) {
-        if (name == key) {
-            current = value;
-            return;
-        }
+    if (std::string* current = find_entry(metadata_, key)) {
+        *current = value;
+    } else {
+        metadata_.emplace_back(key, value);
     }
-    metadata_.emplace_back(key, value);
 }
 
 bool SessionLogger::finish(const std::string& status) {
@@ -230,18 +235,17 @@ bool SessionLogger::finish(const std::string& status) {
     if (append_record(options_.log_dir, file_name, record)) {
         return true;
     }
-    std::string tried = options_.log_dir.empty() ? std::string("no log folder") : file_path();
+    std::string tried = options_.log_dir.empty() ? std::string("(기록 폴더 없음)") : file_path();
     const std::string fallback = options_.fallback_dir ? options_.fallback_dir() : std::string();
     if (!fallback.empty()) {
         if (append_record(fallback, file_name, record)) {
             return false;
         }
-        tried += " and " + (std::filesystem::path(fallback) / file_name).string();
+        tried += ", " + (std::filesystem::path(fallback) / file_name).string();
     }
     // The last resort: one whole line, built first and handed over at once.
     const std::string message =
-        "The session record could not be saved (tried " + tried +
-        "); the record is: " + single_line(record.substr(0, record.size() - LINE_END.size())) +
+        "게임 기록을 저장하지 못했습니다 (" + tried + "). 기록 내용: " + single_line(record.substr(0, record.size() - LINE_END.size())) +
         "\n";
     std::cerr << message << std::flush;
     return false;
@@ -271,27 +275,17 @@ std::string SessionLogger::build_record(const std::string& status, LocalTime end
     // difference of the two whole-second times written beside it.
     const std::int64_t duration = (ended_at.micros - started_at.micros) / MICROS_PER_SECOND;
 
-    std::string language = "ko";
-    for (const auto& [name, value] : metadata_) {
-        if (name == "language") {
-            language = value;
-        }
-    }
+    const std::string* language = find_entry(metadata_, "language");
 
     std::string record;
     for (const std::string& field :
          {game_key_, status, format_local_time(started_at), format_local_time(ended_at),
-          std::to_string(duration), language}) {
+          std::to_string(duration), language ? *language : std::string("ko")}) {
         record.append(csv_field(field)).append(",");
     }
     for (const std::string_view key : METRIC_KEYS) {
-        std::int64_t count = 0;
-        for (const auto& [name, value] : metrics_) {
-            if (name == key) {
-                count = value;
-            }
-        }
-        record.append(std::to_string(count)).append(",");
+        const std::int64_t* count = find_entry(metrics_, key);
+        record.append(std::to_string(count ? *count : 0)).append(",");
     }
     record.pop_back();
     record += LINE_END;

@@ -55,7 +55,7 @@ public:
     const std::string& log_dir() const { return options_.log_dir; }
     bool active() const { return active_; }
     std::string file_path() const;
-    // The header line and the open session's record, as they would be written now.
+    // The header line with its CRLF, as it opens a new session file.
     static std::string header_record();
 
 private:

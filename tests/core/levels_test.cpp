@@ -346,10 +346,12 @@ TEST(LevelManagerContract, LastLevelIsIndexNineteenAndNextLevelOnlyCounts) {
 }
 
 TEST(LevelManagerContractDeathTest, CurrentTrialBeforeAnyLevelIsAProgrammingError) {
-    const LevelManager manager(1);
+    LevelManager manager(1);
 #ifdef NDEBUG
-    // Without asserts the mistake must still not read out of bounds.
+    // Without asserts the mistake must still not read out of bounds, nor score.
     EXPECT_TRUE(manager.get_current_trial().options.empty());
+    EXPECT_FALSE(manager.check_answer(0));
+    EXPECT_EQ(manager.score, 0);
 #else
     EXPECT_DEATH(manager.get_current_trial(), "start_level");
 #endif

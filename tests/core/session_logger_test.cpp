@@ -261,11 +261,12 @@ TEST_F(SessionLoggerTest, StartingAnOpenSessionAgainStartsItAfresh) {
     play(logger, 3, 2);
     logger.set_metadata("language", "en");
     logger.start();
+    play(logger, 1, 0);
     EXPECT_TRUE(logger.finish("stopped"));
     EXPECT_EQ(read_bytes(root_ / FILE_NAME),
               HEADER +
                   "vantel_55_medication_prospective,stopped,2025-06-01T07:10:00,"
-                  "2025-06-01T07:10:05,5,ko,0,0,0,0,0,0\r\n");
+                  "2025-06-01T07:10:05,5,ko,0,1,0,0,0,1\r\n");
 }
 
 TEST_F(SessionLoggerTest, NothingIsWrittenWithoutAnOpenSession) {

@@ -10,73 +10,12 @@ build_dir=$(dirname "$game")
 close_tool=$build_dir/tests/x_close_window
 root=$(cd "$(dirname "$0")/../.." && pwd)
 log=$root/shared/session_logs/vantel_55_medication_prospective_sessions.csv
-work=$(mktemp -d)
-passed=0
-failed=0
-
-display_number=$((90 + RANDOM % 500))
-export DISPLAY=:$display_number
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then
-    echo "ok   $name"
-    passed=$((passed + 1))
-  else
-    echo "FAIL $name"
-    failed=$((failed + 1))
-  fi
-}
-
-rows() { if [ -f "$log" ]; then grep -c '^vantel_55_medication_prospective,' "$log" || true; else echo 0; fi; }
-
-start_game() {
-  "$game" >"$work/out.txt" 2>"$work/err.txt" &
-  game_pid=$!
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --pid "$game_pid" 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  sleep 0.5
-}
-
-wait_exit() {  # wait_exit SECONDS -> sets status, or fails
-  local limit=$1 waited=0
-  while kill -0 "$game_pid" 2>/dev/null; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((limit * 10)) ]; then
-      status=timeout
-      return 1
-    fi
-  done
-  wait "$game_pid" && status=0 || status=$?
-  game_pid=
-}
-
-press() { xdotool key --window "$window" "$1"; }
-
-pixel_at() {  # pixel_at X Y -> "r,g,b" of the window's drawing surface
-  import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
-}
+source "$(dirname "$0")/x_session.sh"
+rows() { records "$log"; }
 
 # --- window, banner, background, resize, close ---
 before=$(rows)
-start_game
+start_game "$game"
 check "window titled 벼리솜" test "$(xdotool getwindowname "$window")" = "벼리솜"
 check "window is 1440 x 900 on a 1920 x 1080 display" \
   test "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "1440x900"
@@ -87,8 +26,7 @@ xdotool windowsize "$window" 1700 1000
 sleep 0.4
 check "resizing keeps the game running" kill -0 "$game_pid"
 check "background still drawn after resizing" test "$(pixel_at 5 5)" = "248,252,249"
-"$close_tool" "$window"
-wait_exit 1 || true
+close_game 1
 check "closing the window exits 0 within a second" test "$status" = 0
 printf '%s\n' "============================================================" "벼리솜" \
   "약을 언제 어떻게 드시는지 기억해 보세요." \
@@ -108,7 +46,7 @@ check "no video: one line on standard error" test "$(wc -l <"$work/err.txt")" = 
 check "no video: no session row" test "$(rows)" = "$before"
 
 # --- Escape in the middle of level 1 ---
-start_game
+start_game "$game"
 press space   # menu -> level 1 study screen
 sleep 0.3
 press space   # study screen -> first question
@@ -120,13 +58,12 @@ sleep 0.5
 check "Escape during level 1 appends one row" test "$(rows)" = $((before + 1))
 check "the row is stopped with one answer" \
   bash -c "tail -n 1 '$log' | tr -d '\r' | awk -F, '\$2==\"stopped\" && \$8+\$9==1 {ok=1} END {exit !ok}'"
-"$close_tool" "$window"
-wait_exit 2 || true
+close_game
 check "closing after Escape writes nothing more" test "$(rows)" = $((before + 1))
 
 # --- a whole game by Space alone ---
 before=$(rows)
-start_game
+start_game "$game"
 press space   # new game
 sleep 0.3
 for level in $(seq 20); do
@@ -144,9 +81,7 @@ done
 check "a whole game by Space appends one row" test "$(rows)" = $((before + 1))
 check "the row is completed with 100 answers and score = correct" \
   bash -c "tail -n 1 '$log' | tr -d '\r' | awk -F, '\$2==\"completed\" && \$8+\$9==100 && \$12==\$8 {ok=1} END {exit !ok}'"
-"$close_tool" "$window"
-wait_exit 2 || true
+close_game
 check "closing on the final summary writes nothing more" test "$(rows)" = $((before + 1))
 
-echo "window tests: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks "window tests"

@@ -1,0 +1,80 @@
+# Shared by the desktop tests: a virtual X display, starting the game in it, pressing its
+# keys, reading its pixels, asking its window to close, and counting passed checks.
+# Source it after setting `close_tool` (the x_close_window helper); it sets `work`.
+
+work=$(mktemp -d)
+passed=0
+failed=0
+game_pid=
+window=
+
+display_number=$((90 + RANDOM % 500))
+export DISPLAY=:$display_number
+Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+check() {  # check NAME COMMAND...
+  local name=$1
+  shift
+  if "$@"; then
+    echo "ok   $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name"
+    failed=$((failed + 1))
+  fi
+}
+
+start_game() {  # start_game PROGRAM: runs it, waits for its window
+  "$1" >"$work/out.txt" 2>"$work/err.txt" &
+  game_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --pid "$game_pid" 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+
+wait_exit() {  # wait_exit SECONDS: sets `status` to the exit status, or to "timeout"
+  local limit=$1 waited=0
+  while kill -0 "$game_pid" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((limit * 10)) ]; then
+      status=timeout
+      return 1
+    fi
+  done
+  wait "$game_pid" && status=0 || status=$?
+  game_pid=
+}
+
+close_game() {  # the window's close button, then wait up to SECONDS
+  "$close_tool" "$window"
+  wait_exit "${1:-2}" || true
+}
+
+press() { xdotool key --window "$window" "$1"; }
+
+pixel_at() {  # pixel_at X Y -> "r,g,b" of the window's drawing surface
+  import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+records() {  # records FILE: the number of session records in a session file
+  if [ -f "$1" ]; then grep -c '^vantel_55_medication_prospective,' "$1" || true; else echo 0; fi
+}
+
+finish_checks() {  # finish_checks NAME
+  echo "$1: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
