@@ -31,6 +31,10 @@ WebRun& web_run() {
     return run;
 }
 
+std::string session_file_path() {
+    return session_log_dir() + "/" + std::string(Game::SESSION_NAME) + "_sessions.csv";
+}
+
 void shut_down() {
     WebRun& run = web_run();
     if (run.game) {
@@ -73,7 +77,7 @@ int run_web() {
     print_banner(std::cout);
     // Keys go to the canvas only, so the page's own buttons keep theirs.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-    mount_session_storage("/sessions");
+    mount_session_storage("/sessions", session_file_path());
     return 0;
 }
 
@@ -89,7 +93,7 @@ EMSCRIPTEN_KEEPALIVE void byeorisom_storage_ready() {
     }
     EngineServices services;
     services.host_page = &run.host_page;
-    services.after_session_record = save_session_storage;
+    services.after_session_record = [] { save_session_storage(session_file_path()); };
     try {
         run.game = std::make_unique<Game>(std::move(services));
     } catch (const std::exception& error) {

@@ -20,9 +20,11 @@ EM_JS(int, js_canvas_metrics, (double* out), {
     } catch (e) {
         return -1;
     }
-    if (metrics === undefined || metrics === null) return -1;
-    var names = [ "left", "top", "width", "height", "clientX", "clientY", "viewportWidth",
-                  "viewportHeight" ];
+    if (metrics == = undefined || metrics == = null)
+        return -1;
+    var names = [
+        "left", "top", "width", "height", "clientX", "clientY", "viewportWidth", "viewportHeight"
+    ];
     var mask = 0;
     for (var i = 0; i < names.length; i++) {
         var value;
@@ -31,7 +33,7 @@ EM_JS(int, js_canvas_metrics, (double* out), {
         } catch (e) {
             continue;
         }
-        if (typeof value === "number" && isFinite(value)) {
+        if (typeof value == = "number" && isFinite(value)) {
             HEAPF64[(out >> 3) + i] = value;
             mask |= 1 << i;
         }
@@ -42,7 +44,7 @@ EM_JS(int, js_canvas_metrics, (double* out), {
 EM_JS(int, js_has_bridge, (), {
     try {
         var ui = window.__nobraGameUi;
-        return ui !== undefined && ui !== null ? 1 : 0;
+        return ui != = undefined && ui != = null ? 1 : 0;
     } catch (e) {
         return 0;
     }
@@ -65,7 +67,8 @@ EM_JS(char*, js_consume_action, (), {
     } catch (e) {
         return 0;
     }
-    if (result === null || result === undefined || result === "" || result === false) return 0;
+    if (result == = null || result == = undefined || result == = "" || result == = false)
+        return 0;
     var text;
     try {
         text = String(result);
@@ -74,7 +77,8 @@ EM_JS(char*, js_consume_action, (), {
     }
     var size = lengthBytesUTF8(text) + 1;
     var pointer = _malloc(size);
-    if (!pointer) return 0;
+    if (!pointer)
+        return 0;
     stringToUTF8(text, pointer, size);
     return pointer;
 });
@@ -88,29 +92,82 @@ EM_JS(int, js_set_state, (const char* text), {
     }
 });
 
-EM_JS(void, js_mount_storage, (const char* folder), {
+// A copy of the session file kept in localStorage bridges the moment between writing a
+// record and the browser's storage taking it: a page closed in that moment would
+// otherwise lose the record. The copy is laid back on the next visit.
+EM_JS(void, js_mount_storage, (const char* folder, const char* file), {
     var path = UTF8ToString(folder);
-    var ready = function() { _byeorisom_storage_ready(); };
+    var filePath = UTF8ToString(file);
+    var ready = function() {
+        _byeorisom_storage_ready();
+    };
+    var restoreCopy = function() {
+        var copy = null;
+        try {
+            copy = window.localStorage.getItem("byeorisom-session-file");
+        } catch (e) {
+            return;
+        }
+        if (!copy)
+            return;
+        var current = "";
+        try {
+            current = FS.readFile(filePath, {encoding : "utf8"});
+        } catch (e) {
+        }
+        if (copy.length > current.length && copy.substring(0, current.length) == = current) {
+            try {
+                FS.mkdirTree(filePath.substring(0, filePath.lastIndexOf("/")));
+                FS.writeFile(filePath, copy);
+                FS.syncfs(false, function(error){});
+            } catch (e) {
+                return;
+            }
+        }
+        try {
+            window.localStorage.removeItem("byeorisom-session-file");
+        } catch (e) {
+        }
+    };
     try {
         FS.mkdir(path);
         FS.mount(IDBFS, {}, path);
-        FS.syncfs(true, function(error) { ready(); });
+        FS.syncfs(
+            true, function(error) {
+                restoreCopy();
+                ready();
+            });
     } catch (e) {
         // Without the browser's storage the records still go to memory for this visit.
         ready();
     }
 });
 
-EM_JS(void, js_save_storage, (), {
+EM_JS(void, js_save_storage, (const char* file), {
+    var filePath = UTF8ToString(file);
     try {
-        FS.syncfs(false, function(error) {});
+        window.localStorage.setItem("byeorisom-session-file",
+                                    FS.readFile(filePath, {encoding : "utf8"}));
+    } catch (e) {
+    }
+    try {
+        FS.syncfs(
+            false, function(error) {
+                if (error)
+                    return;
+                try {
+                    window.localStorage.removeItem("byeorisom-session-file");
+                } catch (e) {
+                }
+            });
     } catch (e) {
     }
 });
 
 EM_JS(void, js_on_page_leave, (), {
     try {
-        window.addEventListener("pagehide", function() { _byeorisom_page_leave(); });
+        window.addEventListener(
+            "pagehide", function() { _byeorisom_page_leave(); });
     } catch (e) {
     }
 });
@@ -130,9 +187,13 @@ std::optional<CanvasMetrics> BrowserHostPage::canvas_metrics() {
                          field(4), field(5), field(6), field(7)};
 }
 
-bool BrowserHostPage::has_bridge() { return js_has_bridge() != 0; }
+bool BrowserHostPage::has_bridge() {
+    return js_has_bridge() != 0;
+}
 
-bool BrowserHostPage::focus_canvas() { return js_focus_canvas() != 0; }
+bool BrowserHostPage::focus_canvas() {
+    return js_focus_canvas() != 0;
+}
 
 std::optional<std::string> BrowserHostPage::consume_action() {
     char* text = js_consume_action();
@@ -148,10 +209,16 @@ bool BrowserHostPage::set_state(const std::string& json_text) {
     return js_set_state(json_text.c_str()) != 0;
 }
 
-void mount_session_storage(const char* folder) { js_mount_storage(folder); }
+void mount_session_storage(const std::string& folder, const std::string& session_file) {
+    js_mount_storage(folder.c_str(), session_file.c_str());
+}
 
-void save_session_storage() { js_save_storage(); }
+void save_session_storage(const std::string& session_file) {
+    js_save_storage(session_file.c_str());
+}
 
-void watch_page_leave() { js_on_page_leave(); }
+void watch_page_leave() {
+    js_on_page_leave();
+}
 
 }  // namespace byeorisom

@@ -2,6 +2,8 @@
 // needs (the session folder kept in the browser's storage, leaving the page).
 #pragma once
 
+#include <string>
+
 #include "host_page.hpp"
 
 extern "C" {
@@ -12,7 +14,7 @@ void byeorisom_page_leave();
 namespace byeorisom {
 
 class BrowserHostPage : public HostPage {
-public:
+  public:
     std::optional<CanvasMetrics> canvas_metrics() override;
     bool has_bridge() override;
     bool focus_canvas() override;
@@ -21,10 +23,10 @@ public:
 };
 
 // Mounts the browser-kept session folder; byeorisom_storage_ready() runs once its files
-// are loaded.
-void mount_session_storage(const char* folder);
+// are loaded (and a record that had not reached the storage is put back).
+void mount_session_storage(const std::string& folder, const std::string& session_file);
 // Writes the session folder back to the browser's storage.
-void save_session_storage();
+void save_session_storage(const std::string& session_file);
 // byeorisom_page_leave() runs when the player leaves or closes the page.
 void watch_page_leave();
 

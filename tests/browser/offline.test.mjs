@@ -1,0 +1,104 @@
+// The browser build as an app for a centre's tablet: after one visit it starts and plays
+// with the network gone, and a record written just before the page closes is kept.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+
+import { startServer } from "./support/server.mjs";
+import { openBrowser } from "./support/browser.mjs";
+
+const STUDY_CENTER_LINE = "복약 규칙을 외워 두세요.";
+const FEEDBACK = ["맞았습니다.", "규칙을 다시 떠올려 보세요."];
+const SESSION_FILE = "/sessions/session_logs/vantel_55_medication_prospective_sessions.csv";
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(() => server && server.close());
+
+async function waitForMenu(page) {
+  await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
+}
+
+async function startGameAndStudy(page) {
+  await page.locator("#start-button").click();
+  await page.waitForFunction(
+    (center) => document.getElementById("hud-center").textContent === center,
+    STUDY_CENTER_LINE,
+  );
+}
+
+async function answerFirstQuestion(page) {
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => document.querySelectorAll(".block").length >= 4);
+  // The text lies over the canvas without taking presses; the press goes to the canvas.
+  const box = await page.locator(".block").nth(1).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForFunction(
+    (texts) => texts.includes(document.getElementById("toast").textContent),
+    FEEDBACK,
+  );
+}
+
+// The session file as the game keeps it in the browser, read through the page.
+function storedRecords(page) {
+  return page.evaluate((file) => {
+    try {
+      return Module.FS.readFile(file, { encoding: "utf8" })
+        .split("\r\n")
+        .filter((line) => line.startsWith("vantel_55"));
+    } catch (error) {
+      return [];
+    }
+  }, SESSION_FILE);
+}
+
+test("after one visit the game starts and plays with the network gone", async () => {
+  const browser = await openBrowser();
+  try {
+    const { page, context } = browser;
+    await page.goto(server.url);
+    await waitForMenu(page);
+    // The worker keeps every file of the game before the network goes.
+    await page.waitForFunction(
+      async () => {
+        const registration = await navigator.serviceWorker.ready;
+        const cache = await caches.open("byeorisom-v1");
+        return registration.active && (await cache.keys()).length >= 10;
+      },
+      null,
+      { timeout: 20000 },
+    );
+    await context.setOffline(true);
+    await page.reload();
+    await waitForMenu(page);
+    await startGameAndStudy(page);
+    await answerFirstQuestion(page);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a record written just before the page closes is there on the next visit", async () => {
+  const browser = await openBrowser();
+  try {
+    const { context } = browser;
+    let page = browser.page;
+    await page.goto(server.url);
+    await waitForMenu(page);
+    await startGameAndStudy(page);
+    await answerFirstQuestion(page);
+    await page.keyboard.press("Escape");
+    await waitForMenu(page);
+    // Closed at once, before the browser's storage has necessarily taken the record.
+    await page.close({ runBeforeUnload: false });
+    page = await context.newPage();
+    await page.goto(server.url);
+    await waitForMenu(page);
+    const rows = await storedRecords(page);
+    assert.equal(rows.length, 1, `records kept: ${rows.join(" | ")}`);
+    assert.match(rows[0], /^vantel_55_medication_prospective,stopped,/);
+  } finally {
+    await browser.close();
+  }
+});

@@ -1,0 +1,60 @@
+// Keeps the game's own files in the browser so it starts on a centre's tablet with the
+// network gone. Network first: whenever the server answers, its copy is used and kept, so
+// updated files replace the kept ones on the next visit; only when it cannot be reached
+// are the kept copies served.
+const CACHE = "byeorisom-v1";
+const FILES = [
+  "./",
+  "./index.html",
+  "./host.js",
+  "./host.css",
+  "./byeorisom.js",
+  "./byeorisom.wasm",
+  "./favicon.svg",
+  "./manifest.webmanifest",
+  "./icons/icon-192.png",
+  "./icons/icon-512.png",
+  "./report.html",
+  "./report.js",
+  "./report.css",
+];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(
+    caches
+      .open(CACHE)
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" }))))
+      .then(() => self.skipWaiting()),
+  );
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) => Promise.all(names.filter((name) => name !== CACHE).map((name) => caches.delete(name))))
+      .then(() => self.clients.claim()),
+  );
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) {
+    return;
+  }
+  event.respondWith(
+    fetch(request, { cache: "no-cache" })
+      .then((response) => {
+        if (response.ok) {
+          const copy = response.clone();
+          caches.open(CACHE).then((cache) => cache.put(request, copy));
+        }
+        return response;
+      })
+      .catch(() =>
+        caches
+          .match(request, { ignoreSearch: true })
+          .then((kept) => kept || Response.error()),
+      ),
+  );
+});
