@@ -20,7 +20,9 @@ step "unit and window tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 step "sanitizer build and tests"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBYEORISOM_SANITIZE=ON >/dev/null
+# Optimised a little (asserts stay on): whole games are thousands of drawn frames.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DBYEORISOM_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
@@ -30,6 +32,9 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 step "the game in a real window"
 tests/desktop/window_tests.sh "$root/build/byeorisom"
+
+step "installing the game"
+tests/desktop/install_test.sh "$root/build"
 
 if [ -x tests/browser/run.sh ]; then
   step "browser build and browser tests"

@@ -1,0 +1,304 @@
+// The browser build's frame loop against a fake host page: action words taken one per
+// frame and honoured only where they apply, the state text offered only when it changes,
+// a missing or failing bridge, the shorter toast, and a whole game played through the page.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/game_fixture.hpp"
+#include "web_dom_overlay.hpp"
+
+namespace byeorisom::test {
+namespace {
+
+constexpr int WEB_TOAST_FRAMES = 59;
+
+const std::string MENU_TEXT =
+    "{\"menuVisible\": true, \"hudVisible\": false, \"modalVisible\": false, \"blockPointer\": "
+    "true, \"leftLines\": [], \"rightLines\": [], \"centerLine\": \"\", \"contentBlocks\": [], "
+    "\"toastText\": \"\", \"modalKicker\": \"\", \"modalTitle\": \"\", \"modalBody\": \"\", "
+    "\"modalLines\": [], \"primaryAction\": \"\", \"primaryLabel\": \"\", \"secondaryAction\": "
+    "\"\", \"secondaryLabel\": \"\"}";
+
+// The page as the game sees it: a queue of action words its buttons produced, and a record
+// of what it was handed. No canvas metrics, so pointers map as on the desktop.
+class FakeHostPage : public HostPage {
+  public:
+    std::deque<std::string> actions;
+    bool bridge = true;
+    bool set_state_fails = false;
+    std::vector<std::string> offered;
+    int focus_calls = 0;
+
+    std::optional<CanvasMetrics> canvas_metrics() override { return std::nullopt; }
+    bool has_bridge() override { return bridge; }
+    bool focus_canvas() override {
+        if (!bridge) {
+            return false;
+        }
+        ++focus_calls;
+        return true;
+    }
+    std::optional<std::string> consume_action() override {
+        if (!bridge || actions.empty()) {
+            return std::nullopt;
+        }
+        std::string word = actions.front();
+        actions.pop_front();
+        return word;
+    }
+    bool set_state(const std::string& json_text) override {
+        if (!bridge) {
+            return false;
+        }
+        offered.push_back(json_text);
+        return !set_state_fails;
+    }
+};
+
+class WebFlow : public GameFixture {
+  protected:
+    void SetUp() override {
+        make_game(&host);
+        ASSERT_EQ(&apply_web_dom_overlay(*game, "vantel_55"), game.get());
+        ASSERT_NE(game->overlay(), nullptr);
+    }
+
+    // Starts a game by the page's start button and leaves level 1's study screen.
+    void start_and_leave_study() {
+        host.actions.push_back("start");
+        step();
+        ASSERT_EQ(game->state, GameState::playing);
+        ASSERT_TRUE(game->level_study_active());
+        push_key(SDLK_SPACE);
+        step();
+        ASSERT_TRUE(answering());
+    }
+
+    // Answers the question that shows by the keyboard, rightly or not, and lets the toast
+    // run out; the toast must last the browser's 59 frames.
+    void answer(bool rightly) {
+        ASSERT_TRUE(answering());
+        const Trial& trial = game->level_manager.get_current_trial();
+        const int count = static_cast<int>(trial.options.size());
+        const int index = rightly ? trial.correct_index : (trial.correct_index + 1) % count;
+        for (int column = 0; column < index % 2; ++column) {
+            push_key(SDLK_RIGHT);
+        }
+        for (int row = 0; row < index / 2; ++row) {
+            push_key(SDLK_DOWN);
+        }
+        push_key(SDLK_RETURN);
+        step();
+        ASSERT_EQ(game->state, GameState::feedback);
+        EXPECT_EQ(run_out_feedback(), WEB_TOAST_FRAMES);
+    }
+
+    FakeHostPage host;
+};
+
+TEST_F(WebFlow, WindowHasTheFixedSizeAndIsNotResizable) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(game->window(), &width, &height);
+    EXPECT_EQ(width, 1440);
+    EXPECT_EQ(height, 900);
+    EXPECT_EQ(SDL_GetWindowFlags(game->window()) & SDL_WINDOW_RESIZABLE, 0u);
+}
+
+TEST_F(WebFlow, MenuTextIsOfferedOnceWhileTheScreenStaysAndAgainWhenItChanges) {
+    step(5);
+    ASSERT_EQ(host.offered.size(), 1u);
+    EXPECT_EQ(host.offered[0].size(), 336u);
+    EXPECT_EQ(host.offered[0], MENU_TEXT);
+
+    push_key(SDLK_i);
+    step(4);
+    ASSERT_EQ(host.offered.size(), 2u);
+    EXPECT_NE(host.offered[1].find("\"modalVisible\": true"), std::string::npos) << host.offered[1];
+
+    push_key(SDLK_ESCAPE);
+    step(3);
+    ASSERT_EQ(host.offered.size(), 3u);
+    EXPECT_EQ(host.offered[2], MENU_TEXT);
+}
+
+TEST_F(WebFlow, ToastLastsFiftyNineFramesAndIsHandedToThePage) {
+    ASSERT_NO_FATAL_FAILURE(start_and_leave_study());
+    push_key(SDLK_SPACE);
+    int timed = 0;
+    int captured = 0;
+    for (int frame = 0; frame < 100 && (frame == 0 || game->state == GameState::feedback);
+         ++frame) {
+        step();
+        const bool toast = !game->overlay()->capture().toast.empty();
+        timed += game->feedback_timer > 0 ? 1 : 0;
+        captured += toast ? 1 : 0;
+        EXPECT_EQ(toast, game->feedback_timer > 0) << "frame " << frame;
+    }
+    EXPECT_EQ(timed, WEB_TOAST_FRAMES);
+    EXPECT_EQ(captured, WEB_TOAST_FRAMES);
+    EXPECT_TRUE(answering());
+    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
+}
+
+TEST_F(WebFlow, QueuedWordsAreTakenOnePerFrameAndALateNextIsDropped) {
+    host.actions = {"start", "next"};
+    step();
+    EXPECT_EQ(host.actions.size(), 1u);
+    EXPECT_EQ(game->state, GameState::playing);
+    EXPECT_TRUE(game->session_active);
+    EXPECT_EQ(host.focus_calls, 1);
+
+    step();
+    EXPECT_TRUE(host.actions.empty());
+    EXPECT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(game->level_manager.current_level, 0);
+    EXPECT_TRUE(game->level_study_active());
+    EXPECT_EQ(host.focus_calls, 1) << "a dropped word gives no focus back";
+    step(3);
+    EXPECT_EQ(game->level_manager.current_level, 0) << "a dropped word is not retried";
+}
+
+TEST_F(WebFlow, WordsThatAreNoneOfTheActionsAreTakenAndDropped) {
+    host.actions = {"42", "", "Start", "START", "restart", "menu ", "next", "menu"};
+    const std::size_t words = host.actions.size();
+    for (std::size_t frame = 1; frame <= words; ++frame) {
+        step();
+        EXPECT_EQ(host.actions.size(), words - frame);
+        EXPECT_EQ(game->state, GameState::menu);
+    }
+    EXPECT_EQ(host.focus_calls, 0);
+    EXPECT_FALSE(game->session_active);
+    EXPECT_FALSE(fs::exists(session_file()));
+}
+
+TEST_F(WebFlow, MenuWordOnALevelSummaryStopsTheSessionAndOnTheGuideWritesNothing) {
+    // The guide: its scroll is reset, no session record.
+    push_key(SDLK_i);
+    push_wheel(-4);
+    step();
+    ASSERT_EQ(game->license_scroll_offset, 4);
+    host.actions.push_back("menu");
+    step();
+    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_EQ(game->license_scroll_offset, 0);
+    EXPECT_FALSE(fs::exists(session_file()));
+    EXPECT_EQ(host.focus_calls, 1);
+
+    ASSERT_NO_FATAL_FAILURE(start_and_leave_study());
+    for (bool rightly : {true, false, true, true, false}) {
+        ASSERT_NO_FATAL_FAILURE(answer(rightly));
+    }
+    ASSERT_EQ(game->state, GameState::level_complete);
+    ASSERT_EQ(game->overlay()->capture().modal.has_value(), true);
+    EXPECT_EQ(game->overlay()->capture().modal->modalLines,
+              std::vector<std::string>{"이번 단계 점수 3 / 5"});
+
+    host.actions.push_back("menu");
+    step();
+    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_TRUE(game->summary_lines.empty());
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "stopped");
+    EXPECT_EQ(rows[0].correct_actions, 3);
+    EXPECT_EQ(rows[0].wrong_actions, 2);
+    EXPECT_EQ(rows[0].score, 3);
+    EXPECT_EQ(host.offered.back(), MENU_TEXT);
+}
+
+TEST_F(WebFlow, WholeGameThroughThePageThenMenuAndStartBeginAfresh) {
+    ASSERT_NO_FATAL_FAILURE(start_and_leave_study());
+    for (int level = 0; level < 20; ++level) {
+        SCOPED_TRACE("level index " + std::to_string(level));
+        if (level > 0) {
+            ASSERT_EQ(game->state, GameState::level_complete);
+            host.actions.push_back("next");
+            step();
+            ASSERT_EQ(game->level_manager.current_level, level);
+            ASSERT_TRUE(game->level_study_active());
+            push_key(SDLK_SPACE);
+            step();
+        }
+        for (int question = 0; question < 5; ++question) {
+            ASSERT_NO_FATAL_FAILURE(answer(true));
+        }
+    }
+    ASSERT_EQ(game->state, GameState::game_complete);
+    EXPECT_EQ(game->total_score, 100);
+    EXPECT_EQ(game->total_trials, 100);
+    ASSERT_TRUE(game->overlay()->capture().modal.has_value());
+    EXPECT_EQ(game->overlay()->capture().modal->modalLines,
+              std::vector<std::string>{"전체 점수 100 / 100"});
+    auto rows = records();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "completed");
+    EXPECT_EQ(rows[0].correct_actions, 100);
+    EXPECT_EQ(rows[0].wrong_actions, 0);
+    EXPECT_EQ(rows[0].score, 100);
+
+    // "menu" on the final summary writes no second record; "start" begins at 0.
+    host.actions = {"menu", "start"};
+    step();
+    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_EQ(records().size(), 1u);
+    step();
+    EXPECT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(game->total_score, 0);
+    EXPECT_EQ(game->total_trials, 0);
+    EXPECT_EQ(game->level_manager.get_level_info().level, 1);
+    EXPECT_TRUE(game->session_active);
+    push_key(SDLK_SPACE);
+    step();
+    ASSERT_NO_FATAL_FAILURE(answer(false));
+    EXPECT_EQ(game->total_score, 0);
+    EXPECT_EQ(game->total_trials, 1);
+}
+
+TEST_F(WebFlow, WithoutABridgeTheGameRunsAndTheTextIsOfferedWhenItAppears) {
+    host.bridge = false;
+    host.actions.push_back("start");
+    step(3);
+    EXPECT_TRUE(host.offered.empty());
+    EXPECT_EQ(host.actions.size(), 1u) << "no bridge, no word taken";
+    push_key(SDLK_SPACE);
+    step();
+    EXPECT_EQ(game->state, GameState::playing);
+    host.actions.clear();
+
+    host.bridge = true;
+    step();
+    ASSERT_EQ(host.offered.size(), 1u);
+    EXPECT_NE(host.offered[0].find("\"menuVisible\": false"), std::string::npos);
+    step(2);
+    EXPECT_EQ(host.offered.size(), 1u);
+
+    // The bridge goes away and comes back on the same screen: nothing new to offer.
+    host.bridge = false;
+    step(2);
+    host.bridge = true;
+    step(2);
+    EXPECT_EQ(host.offered.size(), 1u);
+}
+
+TEST_F(WebFlow, FailingSetStateNeitherStopsTheGameNorRepeatsTheText) {
+    host.set_state_fails = true;
+    step(4);
+    ASSERT_EQ(host.offered.size(), 1u);
+    EXPECT_EQ(host.offered[0], MENU_TEXT);
+
+    host.actions.push_back("start");
+    step();
+    EXPECT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(host.offered.size(), 2u);
+    step(3);
+    EXPECT_EQ(host.offered.size(), 2u);
+}
+
+}  // namespace
+}  // namespace byeorisom::test
