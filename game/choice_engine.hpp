@@ -40,6 +40,9 @@ IconSize fitted_icon_size(int width, int height, int max_size);
 // The picture assets/icons/<file_name> fitted into `max_size`, or null. Cached for the
 // run by (name, size); needs the window to exist.
 SDL_Surface* load_icon(const std::string& file_name, int max_size);
+// The same from the icons folder under `base_dir` instead of the resource base; one cache.
+SDL_Surface* load_icon_from(const std::string& base_dir, const std::string& file_name,
+                            int max_size);
 
 // The class-level settings a concrete game overrides.
 struct GameSettings {

@@ -49,6 +49,8 @@ std::string get_font_name(std::string_view identifier = platform_identifier());
 // A font at `size`; never fails: candidate file, then the system font by name, then the
 // font built into the program.
 FontPtr load_ui_font(int size);
+// The same chain from the font candidates under `base` and the system font of that name.
+FontPtr load_ui_font_from(const std::string& base, std::string_view system_font_name, int size);
 
 // The system font of that normalised family name, or null when the system has none
 // (the lookup's stand-in fonts of another family do not count).

@@ -1,12 +1,14 @@
-// Drawing on SDL surfaces: our own rounded-rectangle rasteriser (SDL has none), overlays,
-// blits and text. Everything clips at the surface's edge, so a window made smaller than
-// the layout still draws safely.
+// Drawing on SDL surfaces: our own rounded-rectangle rasteriser with smoothed corners (SDL
+// has none), overlays, blits and text. Everything clips at the surface's edge, so a window
+// made smaller than the layout still draws safely.
 #include "media.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
-#include <vector>
 
 namespace byeorisom {
 
@@ -16,91 +18,313 @@ Uint32 map_color(SDL_Surface* screen, Color color) {
     return SDL_MapRGB(screen->format, color.r, color.g, color.b);
 }
 
-void fill_span(SDL_Surface* screen, Uint32 pixel, int x0, int x1, int y) {
-    if (x1 <= x0) {
-        return;
+// Direct pixel access for the rasteriser: solid spans and coverage-weighted blends, each
+// clipped to the surface's clip rectangle. Locks the surface for its lifetime if needed.
+class PixelWriter {
+  public:
+    explicit PixelWriter(SDL_Surface* surface)
+        : surface_(surface), locked_(SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0) {}
+    ~PixelWriter() {
+        if (locked_) {
+            SDL_UnlockSurface(surface_);
+        }
     }
-    SDL_Rect span{x0, y, x1 - x0, 1};
-    SDL_FillRect(screen, &span, pixel);
+    PixelWriter(const PixelWriter&) = delete;
+    PixelWriter& operator=(const PixelWriter&) = delete;
+
+    bool ready() const {
+        return surface_->pixels != nullptr && (locked_ || !SDL_MUSTLOCK(surface_));
+    }
+
+    // Columns x0 up to x1 of rows y0 up to y1 (the ends not included), clipped to the
+    // clip rectangle: the first row pixel by pixel, the others copied from it. Plain stores
+    // keep the frame in the cache for the drawing that follows; SDL's own fill streams
+    // past the cache, and every later read of the frame then waited on memory.
+    void block(int x0, int x1, int y0, int y1, Uint32 pixel) {
+        const SDL_Rect& clip = surface_->clip_rect;
+        x0 = std::max(x0, clip.x);
+        x1 = std::min(x1, clip.x + clip.w);
+        y0 = std::max(y0, clip.y);
+        y1 = std::min(y1, clip.y + clip.h);
+        if (x1 <= x0 || y1 <= y0) {
+            return;
+        }
+        if (surface_->format->BytesPerPixel != 4) {
+            SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+            SDL_FillRect(surface_, &area, pixel);
+            return;
+        }
+        auto* first = reinterpret_cast<Uint32*>(at(x0, y0));
+        std::fill_n(first, x1 - x0, pixel);
+        const auto row_bytes = static_cast<std::size_t>(x1 - x0) * sizeof(Uint32);
+        for (int y = y0 + 1; y < y1; ++y) {
+            std::memcpy(at(x0, y), first, row_bytes);
+        }
+    }
+
+    // `coverage` of the pixel is `color`, the rest stays what it was.
+    void blend(int x, int y, Color color, double coverage) {
+        const int alpha = static_cast<int>(std::lround(std::clamp(coverage, 0.0, 1.0) * 255));
+        const SDL_Rect& clip = surface_->clip_rect;
+        if (alpha == 0 || x < clip.x || x >= clip.x + clip.w || y < clip.y ||
+            y >= clip.y + clip.h) {
+            return;
+        }
+        if (alpha == 255) {
+            write(x, y, map_color(surface_, color));
+            return;
+        }
+        Uint8 r = 0;
+        Uint8 g = 0;
+        Uint8 b = 0;
+        SDL_GetRGB(read(x, y), surface_->format, &r, &g, &b);
+        const auto mix = [alpha](Uint8 under, Uint8 over) {
+            return static_cast<Uint8>((over * alpha + under * (255 - alpha) + 127) / 255);
+        };
+        write(x, y,
+              SDL_MapRGB(surface_->format, mix(r, color.r), mix(g, color.g), mix(b, color.b)));
+    }
+
+    // Blends `picture` (32-bit ARGB, placed at (0, 0)) over `area`, which lies inside both
+    // the picture and the clip rectangle, rounding exactly; false for pixel formats it
+    // does not handle.
+    bool blend_picture(const SDL_Surface* picture, const SDL_Rect& area) {
+        const SDL_PixelFormat* format = surface_->format;
+        if (format->BytesPerPixel != 4 || format->Rloss != 0 || format->Gloss != 0 ||
+            format->Bloss != 0 || picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            return false;
+        }
+        // Each colour channel is one whole byte of the pixel: it is looked up in place.
+        const auto byte_of = [](int shift) {
+            return SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8;
+        };
+        if (format->Rshift % 8 != 0 || format->Gshift % 8 != 0 || format->Bshift % 8 != 0) {
+            return false;
+        }
+        const int red_byte = byte_of(format->Rshift);
+        const int green_byte = byte_of(format->Gshift);
+        const int blue_byte = byte_of(format->Bshift);
+        // One table per channel for one picture pixel: with one colour and one alpha every
+        // result is known. A run of equal picture pixels (the whole overlay) shares them.
+        std::array<Uint8, 256> red{};
+        std::array<Uint8, 256> green{};
+        std::array<Uint8, 256> blue{};
+        const auto fill_table = [](std::array<Uint8, 256>& table, Uint32 over, Uint32 alpha) {
+            for (Uint32 under = 0; under < 256; ++under) {
+                table[under] =
+                    static_cast<Uint8>((over * alpha + under * (255 - alpha) + 127) / 255);
+            }
+        };
+        bool have_tables = false;
+        Uint32 tables_for = 0;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            Uint8* row = at(area.x, y);
+            const auto* source =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * picture->pitch) +
+                area.x;
+            for (int x = 0; x < area.w; ++x) {
+                const Uint32 over = source[x];
+                if (!have_tables || over != tables_for) {
+                    const Uint32 alpha = over >> 24;
+                    fill_table(red, (over >> 16) & 0xFF, alpha);
+                    fill_table(green, (over >> 8) & 0xFF, alpha);
+                    fill_table(blue, over & 0xFF, alpha);
+                    tables_for = over;
+                    have_tables = true;
+                }
+                Uint8* under = row + static_cast<std::ptrdiff_t>(x) * 4;
+                under[red_byte] = red[under[red_byte]];
+                under[green_byte] = green[under[green_byte]];
+                under[blue_byte] = blue[under[blue_byte]];
+            }
+        }
+        return true;
+    }
+
+  private:
+    Uint8* at(int x, int y) const {
+        return static_cast<Uint8*>(surface_->pixels) +
+               static_cast<std::ptrdiff_t>(y) * surface_->pitch +
+               static_cast<std::ptrdiff_t>(x) * surface_->format->BytesPerPixel;
+    }
+
+    Uint32 read(int x, int y) const {
+        const Uint8* p = at(x, y);
+        switch (surface_->format->BytesPerPixel) {
+            case 1:
+                return *p;
+            case 2: {
+                Uint16 value;
+                SDL_memcpy(&value, p, sizeof value);
+                return value;
+            }
+            case 3:
+                return SDL_BYTEORDER == SDL_BIG_ENDIAN
+                           ? (Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2])
+                           : (Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0]);
+            default: {
+                Uint32 value;
+                SDL_memcpy(&value, p, sizeof value);
+                return value;
+            }
+        }
+    }
+
+    void write(int x, int y, Uint32 pixel) {
+        Uint8* p = at(x, y);
+        switch (surface_->format->BytesPerPixel) {
+            case 1:
+                *p = static_cast<Uint8>(pixel);
+                break;
+            case 2: {
+                const auto value = static_cast<Uint16>(pixel);
+                SDL_memcpy(p, &value, sizeof value);
+                break;
+            }
+            case 3: {
+                const Uint8 bytes[3] = {static_cast<Uint8>(pixel), static_cast<Uint8>(pixel >> 8),
+                                        static_cast<Uint8>(pixel >> 16)};
+                const bool big = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+                p[0] = big ? bytes[2] : bytes[0];
+                p[1] = bytes[1];
+                p[2] = big ? bytes[0] : bytes[2];
+                break;
+            }
+            default:
+                SDL_memcpy(p, &pixel, sizeof pixel);
+                break;
+        }
+    }
+
+    SDL_Surface* surface_;
+    bool locked_;
+};
+
+// How much of a pixel whose centre lies `distance` from a corner's centre falls inside a
+// circle of `radius` around it: a one-pixel ramp across the curve smooths the corners.
+double disc_coverage(double radius, double distance) {
+    return std::clamp(radius + 0.5 - distance, 0.0, 1.0);
 }
 
-// For each row of a rounded rectangle, how far its left (and, mirrored, its right) edge
-// is pushed in by the corner. Pixel centres inside the corner circle are painted, so the
-// shape is symmetric left to right and top to bottom.
-std::vector<int> corner_insets(int width, int height, int radius) {
-    std::vector<int> insets(static_cast<std::size_t>(std::max(0, height)), 0);
-    const int r = std::max(0, std::min({radius, width / 2, height / 2}));
-    for (int row = 0; row < r; ++row) {
-        const double dy = r - (row + 0.5);
-        const double inset = r - std::sqrt(double(r) * r - dy * dy);
-        const int first_inside = static_cast<int>(std::ceil(inset - 0.5));
-        insets[row] = first_inside;
-        insets[height - 1 - row] = first_inside;
+// A rounded rectangle's area (band 0) or only a band that wide inside its edge. Corner
+// pixels are weighed by how much of them the shape covers; every other pixel is solid.
+// Each pixel is computed from its distance to the nearer edges, so the shape is exactly
+// symmetric left to right and top to bottom.
+void paint_rounded(SDL_Surface* screen, Color color, const Rect& rect, int radius, int band) {
+    if (rect.width <= 0 || rect.height <= 0 || band < 0) {
+        return;
     }
-    return insets;
+    // A band that leaves no inside is the whole shape.
+    if (band > 0 && (rect.width <= 2 * band || rect.height <= 2 * band)) {
+        band = 0;
+    }
+    PixelWriter pixels(screen);
+    if (!pixels.ready()) {
+        return;
+    }
+    const Uint32 solid = map_color(screen, color);
+    const int r = std::max(0, std::min({radius, rect.width / 2, rect.height / 2}));
+    // The band's inner edge bends around the same corner centre, so it keeps its width.
+    const int inner_r = std::max(0, r - band);
+    // The straight part between the corners, as a few whole blocks.
+    if (band == 0) {
+        pixels.block(rect.x, rect.right(), rect.y + r, rect.bottom() - r, solid);
+    } else {
+        // Rows still inside the top or bottom band are whole; below them only the sides.
+        const int sides_from = std::max(r, band);
+        pixels.block(rect.x, rect.right(), rect.y + r, rect.y + sides_from, solid);
+        pixels.block(rect.x, rect.right(), rect.bottom() - sides_from, rect.bottom() - r, solid);
+        pixels.block(rect.x, rect.x + band, rect.y + sides_from, rect.bottom() - sides_from, solid);
+        pixels.block(rect.right() - band, rect.right(), rect.y + sides_from,
+                     rect.bottom() - sides_from, solid);
+    }
+    // The corner rows, a top one and its mirror at the bottom together. Along a corner row
+    // the shape covers more of each pixel towards the middle: the walk stops at the first
+    // solid pixel of a row without a hole (the rest is one span), or at the first pixel
+    // wholly inside the band's hole (the rest is bare).
+    for (int ky = 0; ky < r; ++ky) {
+        const int top = rect.y + ky;
+        const int bottom = rect.bottom() - 1 - ky;
+        const double dy = r - ky - 0.5;
+        const bool row_has_hole = band > 0 && ky >= band;
+        int solid_from = r;
+        for (int kx = 0; kx < r; ++kx) {
+            const double dx = r - kx - 0.5;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            double coverage = disc_coverage(r, distance);
+            if (row_has_hole && kx >= band) {
+                const double hole = disc_coverage(inner_r, distance);
+                if (hole >= 1.0) {
+                    break;
+                }
+                coverage = std::max(0.0, coverage - hole);
+            } else if (!row_has_hole && coverage >= 1.0) {
+                solid_from = kx;
+                break;
+            }
+            for (const int y : {top, bottom}) {
+                pixels.blend(rect.x + kx, y, color, coverage);
+                pixels.blend(rect.right() - 1 - kx, y, color, coverage);
+            }
+        }
+        if (!row_has_hole) {
+            for (const int y : {top, bottom}) {
+                pixels.block(rect.x + solid_from, rect.right() - solid_from, y, y + 1, solid);
+            }
+        }
+    }
 }
 
 }  // namespace
 
 void fill_frame(SDL_Surface* screen, Color color) {
-    SDL_FillRect(screen, nullptr, map_color(screen, color));
+    PixelWriter pixels(screen);
+    if (pixels.ready()) {
+        pixels.block(0, screen->w, 0, screen->h, map_color(screen, color));
+    }
 }
 
 void fill_rounded_rect(SDL_Surface* screen, Color color, const Rect& rect, int radius) {
-    if (rect.width <= 0 || rect.height <= 0) {
-        return;
-    }
-    const Uint32 pixel = map_color(screen, color);
-    const std::vector<int> insets = corner_insets(rect.width, rect.height, radius);
-    for (int row = 0; row < rect.height; ++row) {
-        fill_span(screen, pixel, rect.x + insets[row], rect.right() - insets[row], rect.y + row);
-    }
+    paint_rounded(screen, color, rect, radius, 0);
 }
 
 void outline_rounded_rect(SDL_Surface* screen, Color color, const Rect& rect, int line_width,
                           int radius) {
-    if (rect.width <= 0 || rect.height <= 0 || line_width <= 0) {
+    if (line_width <= 0) {
         return;
     }
-    const Rect inner{rect.x + line_width, rect.y + line_width, rect.width - 2 * line_width,
-                     rect.height - 2 * line_width};
-    if (inner.width <= 0 || inner.height <= 0) {
-        fill_rounded_rect(screen, color, rect, radius);
-        return;
-    }
-    const Uint32 pixel = map_color(screen, color);
-    const std::vector<int> outer_insets = corner_insets(rect.width, rect.height, radius);
-    // The inner edge follows a corner of the same centre, so the band keeps its width
-    // around the bend.
-    const int clamped = std::max(0, std::min({radius, rect.width / 2, rect.height / 2}));
-    const std::vector<int> inner_insets =
-        corner_insets(inner.width, inner.height, std::max(0, clamped - line_width));
-    for (int row = 0; row < rect.height; ++row) {
-        const int y = rect.y + row;
-        const int left = rect.x + outer_insets[row];
-        const int right = rect.right() - outer_insets[row];
-        const int inner_row = y - inner.y;
-        if (inner_row < 0 || inner_row >= inner.height) {
-            fill_span(screen, pixel, left, right, y);
-            continue;
-        }
-        const int inner_left = inner.x + inner_insets[inner_row];
-        const int inner_right = inner.right() - inner_insets[inner_row];
-        fill_span(screen, pixel, left, std::max(left, inner_left), y);
-        fill_span(screen, pixel, std::min(right, inner_right), right, y);
-    }
+    paint_rounded(screen, color, rect, radius, line_width);
 }
 
 void draw_overlay(SDL_Surface* screen, Color color, int alpha, int width, int height) {
-    SurfacePtr overlay{SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)};
-    if (!overlay) {
+    // A new picture on every call, as the overlay is defined; nothing of it is kept.
+    SurfacePtr picture{
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)};
+    if (!picture) {
         return;
     }
-    SDL_FillRect(overlay.get(), nullptr,
-                 SDL_MapRGBA(overlay->format, color.r, color.g, color.b,
-                             static_cast<Uint8>(std::clamp(alpha, 0, 255))));
-    SDL_SetSurfaceBlendMode(overlay.get(), SDL_BLENDMODE_BLEND);
-    blit(screen, overlay.get(), {0, 0});
+    {
+        PixelWriter fill(picture.get());
+        fill.block(0, width, 0, height,
+                   SDL_MapRGBA(picture->format, color.r, color.g, color.b,
+                               static_cast<Uint8>(std::clamp(alpha, 0, 255))));
+    }
+    SDL_SetSurfaceBlendMode(picture.get(), SDL_BLENDMODE_BLEND);
+    const SDL_Rect whole{0, 0, width, height};
+    SDL_Rect area;
+    if (SDL_IntersectRect(&whole, &screen->clip_rect, &area) == SDL_FALSE) {
+        return;
+    }
+    // Blended here rather than by SDL's blitter, whose shortcut divides by 256 and so
+    // greys the near-white frame a little (white over white came out 254).
+    {
+        PixelWriter pixels(screen);
+        if (pixels.ready() && pixels.blend_picture(picture.get(), area)) {
+            return;
+        }
+    }
+    blit(screen, picture.get(), {0, 0});
 }
 
 void blit(SDL_Surface* screen, SDL_Surface* picture, Point at) {
@@ -116,7 +340,8 @@ SurfacePtr render_text(TTF_Font* font, std::string_view text, Color color) {
         return nullptr;
     }
     const std::string line(text);
-    return SurfacePtr{TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255})};
+    return SurfacePtr{
+        TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255})};
 }
 
 int text_width(TTF_Font* font, std::string_view text) {
@@ -132,8 +357,12 @@ int text_width(TTF_Font* font, std::string_view text) {
     return width;
 }
 
-int line_skip(TTF_Font* font) { return font ? TTF_FontLineSkip(font) : 0; }
+int line_skip(TTF_Font* font) {
+    return font ? TTF_FontLineSkip(font) : 0;
+}
 
-int font_height(TTF_Font* font) { return font ? TTF_FontHeight(font) : 0; }
+int font_height(TTF_Font* font) {
+    return font ? TTF_FontHeight(font) : 0;
+}
 
 }  // namespace byeorisom

@@ -32,9 +32,12 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 void fill_frame(SDL_Surface* screen, Color color);
 
 // The rounded rectangle's whole area. A radius beyond half the shorter side is held there.
+// Pixels on the corners' curves are blended by how much of them the shape covers; every
+// pixel along the straight edges is the colour itself.
 void fill_rounded_rect(SDL_Surface* screen, Color color, const Rect& rect, int radius);
 
 // Only a band `line_width` wide along the inside of the edge; the inside stays as it was.
+// A band as wide as half the shorter side or more fills the whole shape.
 void outline_rounded_rect(SDL_Surface* screen, Color color, const Rect& rect, int line_width,
                           int radius);
 
