@@ -47,12 +47,12 @@ check "no video: no session row" test "$(rows)" = "$before"
 
 # --- Escape in the middle of level 1 ---
 start_game "$game"
+wait_for is 5 5 "$background"
 press space   # menu -> level 1 study screen
-sleep 0.3
+on_study
 press space   # study screen -> first question
-sleep 0.3
-press space   # answer option 0
-sleep 1.5
+on_question
+answer
 press Escape
 sleep 0.5
 check "Escape during level 1 appends one row" test "$(rows)" = $((before + 1))
@@ -64,20 +64,15 @@ check "closing after Escape writes nothing more" test "$(rows)" = $((before + 1)
 # --- a whole game by Space alone ---
 before=$(rows)
 start_game "$game"
-press space   # new game
-sleep 0.3
+wait_for is 5 5 "$background"
 for level in $(seq 20); do
-  press space   # leave the study screen
-  sleep 0.3
-  for question in $(seq 5); do
-    press space   # answer the focused option
-    sleep 1.45    # the answer's toast runs 1.2 s
-  done
-  if [ "$level" -lt 20 ]; then
-    press space   # level summary -> next level
-    sleep 0.3
-  fi
+  press space   # the menu or the level summary -> this level's medicine list
+  on_study
+  press space   # the first question
+  on_question
+  for _ in $(seq 5); do answer; done
 done
+sleep 0.5
 check "a whole game by Space appends one row" test "$(rows)" = $((before + 1))
 check "the row is completed with 100 answers and score = correct" \
   bash -c "tail -n 1 '$log' | tr -d '\r' | awk -F, '\$2==\"completed\" && \$8+\$9==100 && \$12==\$8 {ok=1} END {exit !ok}'"

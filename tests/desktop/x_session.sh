@@ -1,6 +1,7 @@
 # Shared by the desktop tests: a virtual X display, starting the game in it, pressing its
 # keys, reading its pixels, asking its window to close, and counting passed checks.
-# Source it after setting `close_tool` (the x_close_window helper); it sets `work`.
+# Source it after setting `close_tool` (the x_close_window helper); it sets `work`. The
+# screen positions assume a 1920 x 1080 display, where the game is 1440 x 900.
 
 work=$(mktemp -d)
 passed=0
@@ -68,6 +69,34 @@ press() { xdotool key --window "$window" "$1"; }
 pixel_at() {  # pixel_at X Y -> "r,g,b" of the window's drawing surface
   import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# Frames come slower than 60 a second on a busy machine, so the toast can outlast its
+# 1.2 s; rather than sleeping, wait until the screen shows what the next key needs.
+wait_for() {  # wait_for is|not X Y COLOUR: false after about 15 seconds
+  local mode=$1 x=$2 y=$3 colour=$4 pixel
+  for _ in $(seq 300); do
+    pixel=$(pixel_at "$x" "$y")
+    if { [ "$mode" = is ] && [ "$pixel" = "$colour" ]; } ||
+      { [ "$mode" = not ] && [ -n "$pixel" ] && [ "$pixel" != "$colour" ]; }; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "gave up waiting for ($x, $y) $mode $colour" >&2
+  return 1
+}
+
+background=248,252,249
+white=255,255,255
+# Between the two option columns lies background on a question, the white board on the
+# medicine list; under the toast's text lies its white background while it shows.
+on_question() { wait_for is 720 499 "$background"; }
+on_study() { wait_for is 720 499 "$white"; }
+answer() {  # answers the focused option and waits out its toast
+  press space
+  wait_for is 720 890 "$white"
+  wait_for not 720 890 "$white"
 }
 
 records() {  # records FILE: the number of session records in a session file
