@@ -11,6 +11,8 @@ namespace byeorisom {
 
 namespace {
 
+// The page's JavaScript: the formatter would split its "===" into "== =".
+// clang-format off
 // Fills eight numbers and returns a bit mask of those present and finite; -1 when the
 // metrics object is missing.
 EM_JS(int, js_canvas_metrics, (double* out), {
@@ -20,7 +22,7 @@ EM_JS(int, js_canvas_metrics, (double* out), {
     } catch (e) {
         return -1;
     }
-    if (metrics == = undefined || metrics == = null)
+    if (metrics === undefined || metrics === null)
         return -1;
     var names = [
         "left", "top", "width", "height", "clientX", "clientY", "viewportWidth", "viewportHeight"
@@ -33,7 +35,7 @@ EM_JS(int, js_canvas_metrics, (double* out), {
         } catch (e) {
             continue;
         }
-        if (typeof value == = "number" && isFinite(value)) {
+        if (typeof value === "number" && isFinite(value)) {
             HEAPF64[(out >> 3) + i] = value;
             mask |= 1 << i;
         }
@@ -44,7 +46,7 @@ EM_JS(int, js_canvas_metrics, (double* out), {
 EM_JS(int, js_has_bridge, (), {
     try {
         var ui = window.__nobraGameUi;
-        return ui != = undefined && ui != = null ? 1 : 0;
+        return ui !== undefined && ui !== null ? 1 : 0;
     } catch (e) {
         return 0;
     }
@@ -67,7 +69,7 @@ EM_JS(char*, js_consume_action, (), {
     } catch (e) {
         return 0;
     }
-    if (result == = null || result == = undefined || result == = "" || result == = false)
+    if (result === null || result === undefined || result === "" || result === false)
         return 0;
     var text;
     try {
@@ -115,7 +117,7 @@ EM_JS(void, js_mount_storage, (const char* folder, const char* file), {
             current = FS.readFile(filePath, {encoding : "utf8"});
         } catch (e) {
         }
-        if (copy.length > current.length && copy.substring(0, current.length) == = current) {
+        if (copy.length > current.length && copy.substring(0, current.length) === current) {
             try {
                 FS.mkdirTree(filePath.substring(0, filePath.lastIndexOf("/")));
                 FS.writeFile(filePath, copy);
@@ -171,6 +173,7 @@ EM_JS(void, js_on_page_leave, (), {
     } catch (e) {
     }
 });
+// clang-format on
 
 }  // namespace
 
