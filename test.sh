@@ -33,6 +33,13 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 step "the game in a real window"
 tests/desktop/window_tests.sh "$root/build/byeorisom"
 
+step "faults: broken session files and fonts"
+tests/faults/session_log_faults.sh "$root/build/byeorisom"
+tests/faults/font_faults.sh "$root/build/byeorisom"
+
+step "bounded fuzzing"
+scripts/run_fuzz.sh 20
+
 step "installing the game"
 tests/desktop/install_test.sh "$root/build"
 

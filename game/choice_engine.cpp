@@ -25,6 +25,11 @@ WindowPtr open_window(const GameSettings& settings) {
     // finger-down (and the reverse), and one tap would skip the medicines to memorise.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if constexpr (!IS_WEB_PLATFORM) {
+        // The frame is drawn in software; left to itself SDL would present it through a
+        // GPU renderer, whose driver costs a desktop some 100 MB and a slower start.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     start_media_layer();
     const Uint32 flags = IS_WEB_PLATFORM ? 0 : SDL_WINDOW_RESIZABLE;
     WindowPtr window{SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

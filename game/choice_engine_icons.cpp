@@ -3,8 +3,12 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,54 @@ namespace byeorisom {
 namespace {
 // Keyed by (file name, size limit); an empty entry records a failed load.
 std::map<std::pair<std::string, int>, SurfacePtr> IMAGE_CACHE;
+
+// Pictures are PNG files no larger than this each way.
+constexpr std::uint32_t ICON_SOURCE_LIMIT = 4096;
+constexpr std::uintmax_t ICON_FILE_LIMIT = 32 << 20;  // bytes
+
+// Whether a file is a PNG whose chunks all lie inside it up to its end chunk, showing a
+// picture no larger than ICON_SOURCE_LIMIT. The decoder reserves memory for whatever size
+// the header claims, and reads on past the end of a cut-off file, where it may never stop.
+bool sound_png(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > ICON_FILE_LIMIT) {
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    static constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1A\n";
+    if (bytes.compare(0, SIGNATURE.size(), SIGNATURE) != 0) {
+        return false;
+    }
+    const auto big_endian = [&](std::size_t at) {
+        const auto byte = [&](std::size_t k) { return std::uint32_t{std::uint8_t(bytes[at + k])}; };
+        return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    };
+    for (std::size_t at = SIGNATURE.size();;) {
+        // Length, type, data and check sum.
+        if (bytes.size() - at < 12 || big_endian(at) > bytes.size() - at - 12) {
+            return false;
+        }
+        const std::uint32_t length = big_endian(at);
+        const std::string_view type = std::string_view(bytes).substr(at + 4, 4);
+        if (at == SIGNATURE.size()) {
+            if (type != "IHDR" || length != 13) {
+                return false;
+            }
+            const std::uint32_t width = big_endian(at + 8);
+            const std::uint32_t height = big_endian(at + 12);
+            if (width == 0 || height == 0 || width > ICON_SOURCE_LIMIT ||
+                height > ICON_SOURCE_LIMIT) {
+                return false;
+            }
+        }
+        if (type == "IEND") {
+            return true;
+        }
+        at += 12 + std::size_t{length};
+    }
+}
 
 // For one axis: which source pixels each target pixel averages, and with what weight
 // (the share of the source pixel that falls under it, over the target pixel's width).
@@ -125,6 +177,9 @@ SDL_Surface* load_icon_from(const std::string& base_dir, const std::string& file
     }
     const std::string path =
         (std::filesystem::path(base_dir) / "assets" / "icons" / file_name).string();
+    if (!sound_png(path)) {
+        return nullptr;
+    }
     SurfacePtr loaded{IMG_Load(path.c_str())};
     if (!loaded || loaded->w <= 0 || loaded->h <= 0) {
         return nullptr;

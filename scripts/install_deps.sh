@@ -8,7 +8,7 @@ group=${1:-desktop}
 
 desktop=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
          libsdl2-image-dev libfontconfig-dev libgtest-dev googletest fonts-noto-cjk xvfb xauth
-         xdotool imagemagick clang-format)
+         xdotool imagemagick clang-format clang libclang-rt-14-dev)
 web=(emscripten dpkg-dev chromium python3)
 extra=(clang libclang-rt-14-dev libbenchmark-dev hyperfine valgrind)
 

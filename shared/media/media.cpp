@@ -23,7 +23,10 @@ Uint32 map_color(SDL_Surface* screen, Color color) {
 class PixelWriter {
   public:
     explicit PixelWriter(SDL_Surface* surface)
-        : surface_(surface), locked_(SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0) {}
+        : surface_(surface),
+          locked_(SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0),
+          whole_byte_channels_(surface->format->palette == nullptr && surface->format->Rloss == 0 &&
+                               surface->format->Gloss == 0 && surface->format->Bloss == 0) {}
     ~PixelWriter() {
         if (locked_) {
             SDL_UnlockSurface(surface_);
@@ -71,18 +74,17 @@ class PixelWriter {
             return;
         }
         if (alpha == 255) {
-            write(x, y, map_color(surface_, color));
+            write(x, y, pack(color.r, color.g, color.b));
             return;
         }
         Uint8 r = 0;
         Uint8 g = 0;
         Uint8 b = 0;
-        SDL_GetRGB(read(x, y), surface_->format, &r, &g, &b);
+        unpack(read(x, y), r, g, b);
         const auto mix = [alpha](Uint8 under, Uint8 over) {
             return static_cast<Uint8>((over * alpha + under * (255 - alpha) + 127) / 255);
         };
-        write(x, y,
-              SDL_MapRGB(surface_->format, mix(r, color.r), mix(g, color.g), mix(b, color.b)));
+        write(x, y, pack(mix(r, color.r), mix(g, color.g), mix(b, color.b)));
     }
 
     // Blends `picture` (32-bit ARGB, placed at (0, 0)) over `area`, which lies inside both
@@ -143,6 +145,28 @@ class PixelWriter {
     }
 
   private:
+    // SDL_MapRGB and SDL_GetRGB worked out here when every channel is a whole byte and
+    // there is no palette (the window's format), so a blended pixel costs no calls.
+    Uint32 pack(Uint8 r, Uint8 g, Uint8 b) const {
+        const SDL_PixelFormat* format = surface_->format;
+        if (!whole_byte_channels_) {
+            return SDL_MapRGB(format, r, g, b);
+        }
+        return Uint32(r) << format->Rshift | Uint32(g) << format->Gshift |
+               Uint32(b) << format->Bshift | format->Amask;
+    }
+
+    void unpack(Uint32 pixel, Uint8& r, Uint8& g, Uint8& b) const {
+        const SDL_PixelFormat* format = surface_->format;
+        if (!whole_byte_channels_) {
+            SDL_GetRGB(pixel, format, &r, &g, &b);
+            return;
+        }
+        r = static_cast<Uint8>((pixel & format->Rmask) >> format->Rshift);
+        g = static_cast<Uint8>((pixel & format->Gmask) >> format->Gshift);
+        b = static_cast<Uint8>((pixel & format->Bmask) >> format->Bshift);
+    }
+
     Uint8* at(int x, int y) const {
         return static_cast<Uint8*>(surface_->pixels) +
                static_cast<std::ptrdiff_t>(y) * surface_->pitch +
@@ -199,6 +223,7 @@ class PixelWriter {
 
     SDL_Surface* surface_;
     bool locked_;
+    bool whole_byte_channels_;
 };
 
 // How much of a pixel whose centre lies `distance` from a corner's centre falls inside a
@@ -340,6 +365,16 @@ SurfacePtr render_text(TTF_Font* font, std::string_view text, Color color) {
         return nullptr;
     }
     const std::string line(text);
+    // A damaged font file can give a line any size, and its picture would take gigabytes;
+    // no line of any screen comes near these.
+    constexpr int TEXT_PICTURE_MAX_WIDTH = 16384;
+    constexpr int TEXT_PICTURE_MAX_HEIGHT = 2048;
+    int width = 0;
+    int height = 0;
+    if (TTF_SizeUTF8(font, line.c_str(), &width, &height) != 0 || width > TEXT_PICTURE_MAX_WIDTH ||
+        height > TEXT_PICTURE_MAX_HEIGHT) {
+        return nullptr;
+    }
     return SurfacePtr{
         TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255})};
 }

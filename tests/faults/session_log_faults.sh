@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The session file broken while the real game runs in a virtual X display: deleted between
+# sessions, replaced by a folder, made unwritable, with the per-user fallback broken too, and
+# mended; then the session folder a file from the start, with and without a fallback. Records
+# always land whole somewhere, and only a record lost everywhere prints one line.
+set -euo pipefail
+
+game=${1:?usage: session_log_faults.sh PATH_TO_BYEORISOM}
+build_dir=$(cd "$(dirname "$game")" && pwd)
+close_tool=$build_dir/tests/x_close_window
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../desktop/x_session.sh"
+source "$here/fault_setup.sh"
+
+lost_line='^게임 기록을 저장하지 못했습니다 (.*). 기록 내용: vantel_55_medication_prospective,stopped,'
+
+# --- faults between the sessions of one run ---
+make_layout between
+log=$layout_data/session_logs/$session_name
+fallback=$layout_user/$session_name
+start_game "$layout_game"
+
+play_short_session
+check "first session: the file is made with its header and one record" exact_file "$log" 1
+
+rm "$log"
+play_short_session
+check "deleted between sessions: made again with its header" exact_file "$log" 1
+
+rm "$log"
+mkdir "$log"
+play_short_session
+check "file replaced by a folder: the record goes to the per-user folder" exact_file "$fallback" 1
+check "file replaced by a folder: nothing on standard error" test ! -s "$work/err.txt"
+check "file replaced by a folder: the game plays on" kill -0 "$game_pid"
+
+rm "$fallback"
+mkdir "$fallback"
+play_short_session
+check "both places broken: one line on standard error" test "$(wc -l <"$work/err.txt")" = 1
+check "both places broken: the line names the loss and holds the record" \
+  grep -q "$lost_line" "$work/err.txt"
+check "both places broken: the game plays on" kill -0 "$game_pid"
+
+rmdir "$log" "$fallback"
+play_short_session
+check "mended: the next record is back in the session file" exact_file "$log" 1
+check "mended: nothing more on standard error" test "$(wc -l <"$work/err.txt")" = 1
+check "mended: the per-user folder holds no file" test ! -e "$fallback"
+
+# An unwritable file, where the system can make one (immutable binds root too).
+trap 'chattr -i "$log" 2>/dev/null || true; cleanup' EXIT
+if chattr +i "$log" 2>/dev/null; then
+  play_short_session
+  chattr -i "$log"
+  check "unwritable file: it keeps its one record" exact_file "$log" 1
+  check "unwritable file: the record goes to the per-user folder" exact_file "$fallback" 1
+  check "unwritable file: nothing more on standard error" test "$(wc -l <"$work/err.txt")" = 1
+else
+  echo "skip unwritable file: this system cannot make a file immutable"
+fi
+close_game
+check "closing after the faults exits 0" test "$status" = 0
+
+# --- the session folder is a file from the start ---
+make_layout folder_is_file
+printf 'not a folder\n' >"$layout_data/session_logs"
+start_game "$layout_game"
+play_short_session
+play_short_session
+close_game
+check "folder is a file: the game exits 0" test "$status" = 0
+check "folder is a file: both records in the per-user folder" \
+  exact_file "$layout_user/$session_name" 2
+check "folder is a file: nothing on standard error" test ! -s "$work/err.txt"
+check "folder is a file: the file is left as it was" \
+  test "$(cat "$layout_data/session_logs")" = "not a folder"
+
+# --- and no per-user folder can be made either ---
+make_layout nowhere
+printf 'not a folder\n' >"$layout_data/session_logs"
+printf 'not a folder\n' >"$work/nowhere/blocker"
+export XDG_DATA_HOME=$work/nowhere/blocker/xdg
+start_game "$layout_game"
+play_short_session
+play_short_session
+check "nowhere to write: the game plays on" kill -0 "$game_pid"
+close_game
+check "nowhere to write: the game exits 0" test "$status" = 0
+check "nowhere to write: one line per lost record" test "$(grep -c "$lost_line" "$work/err.txt")" = 2
+check "nowhere to write: nothing else on standard error" test "$(wc -l <"$work/err.txt")" = 2
+
+finish_checks "session log faults"
