@@ -204,20 +204,18 @@ class Soak : public GameFixture, public ::testing::WithParamInterface<int> {
     }
 
     // The toast's countdown by the update step alone, `frames` of it: the same frames and
-    // the same timer as a paced game, only not drawn.
+    // the same timer as a paced game, only not drawn (every frame with input is drawn).
     void count_down(int frames) {
         for (int i = 0; i < frames; ++i) {
             game->update();
         }
     }
 
-    // Lets the toast run out; its last frame, which shows what comes next, is drawn. From
-    // the answer to the next screen takes the toast's whole length.
+    // Lets the toast run out: from the answer to the next screen takes its whole length.
     void run_out_toast() {
         ASSERT_EQ(game->state, GameState::feedback);
         const int left = game->feedback_timer;
-        count_down(left - 1);
-        step();
+        count_down(left);
         ASSERT_NE(game->state, GameState::feedback);
         EXPECT_EQ(left + 1, FEEDBACK_DURATION) << "the toast's length changed";
     }
