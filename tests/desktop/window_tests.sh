@@ -16,13 +16,13 @@ rows() { records "$log"; }
 # --- window, banner, background, resize, close ---
 before=$(rows)
 start_game "$game"
-check "window titled 벼리솜" test "$(xdotool getwindowname "$window")" = "벼리솜"
+check "window titled 벼리솜" test -n "$window" -a "$(xdotool getwindowname "${window:-0}" 2>/dev/null)" = "벼리솜"
 check "window is 1440 x 900 on a 1920 x 1080 display" \
-  test "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "1440x900"
+  test "$(xdotool getwindowgeometry "${window:-0}" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "1440x900"
 check "frame cleared to the background colour" test "$(pixel_at 5 5)" = "248,252,249"
-xdotool windowsize "$window" 700 500
+[ -n "$window" ] && xdotool windowsize "$window" 700 500
 sleep 0.4
-xdotool windowsize "$window" 1700 1000
+[ -n "$window" ] && xdotool windowsize "$window" 1700 1000
 sleep 0.4
 check "resizing keeps the game running" kill -0 "$game_pid"
 check "background still drawn after resizing" test "$(pixel_at 5 5)" = "248,252,249"

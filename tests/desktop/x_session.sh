@@ -33,15 +33,19 @@ check() {  # check NAME COMMAND...
   fi
 }
 
-start_game() {  # start_game PROGRAM: runs it, waits for its window
+start_game() {  # start_game PROGRAM: runs it, waits (up to 30 s) for its window
   "$1" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   window=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(xdotool search --pid "$game_pid" 2>/dev/null | head -n 1) || true
     [ -n "$window" ] && break
     sleep 0.1
   done
+  if [ -z "$window" ]; then
+    echo "the game opened no window; its standard error:" >&2
+    cat "$work/err.txt" >&2
+  fi
   sleep 0.5
 }
 
@@ -60,13 +64,19 @@ wait_exit() {  # wait_exit SECONDS: sets `status` to the exit status, or to "tim
 }
 
 close_game() {  # the window's close button, then wait up to SECONDS
-  "$close_tool" "$window"
+  if [ -z "$window" ]; then
+    kill "$game_pid" 2>/dev/null || true
+  else
+    "$close_tool" "$window"
+  fi
   wait_exit "${1:-2}" || true
 }
 
-press() { xdotool key --window "$window" "$1"; }
+# Without a window these do nothing: ImageMagick would wait for a click to pick one.
+press() { [ -n "$window" ] && xdotool key --window "$window" "$1"; }
 
 pixel_at() {  # pixel_at X Y -> "r,g,b" of the window's drawing surface
+  [ -n "$window" ] || return 0
   import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
