@@ -73,12 +73,13 @@ def frame_table(frames, title):
         budget_text, result = "", ""
         if budget:
             limit, with_ratio = budget
-            ok = real_ms <= limit
             budget_text = f"≤ {limit:g} ms"
+            missed = [] if real_ms <= limit else ["time"]
             if with_ratio:
-                ok = ok and ratio <= QUESTION_RATIO
                 budget_text += f", ≤ {QUESTION_RATIO:g} × floor"
-            result = verdict(ok)
+                if ratio > QUESTION_RATIO:
+                    missed.append("× floor")
+            result = verdict(not missed) + (f" ({', '.join(missed)})" if missed else "")
         lines.append(
             f"| {label} | {real_ms:.3f} ms | {cpu_ms:.3f} ms | {ratio:.2f} | {budget_text} | {result} |"
         )
@@ -132,6 +133,13 @@ def report(results):
     frames = load(results / "frames_dummy.json")
     if frames:
         lines += frame_table(frames, "Frame costs, SDL's dummy video driver (present does nothing)")
+        lines.append("")
+    frames_builtin = load(results / "frames_builtin_font.json")
+    if frames_builtin:
+        lines += frame_table(
+            frames_builtin,
+            "Frame costs, dummy driver, no system Korean font (the built-in font instead)",
+        )
         lines.append("")
     frames_x11 = load(results / "frames_x11.json")
     if frames_x11:

@@ -95,13 +95,17 @@ frames() {  # frames OUTPUT [ENV...]: every screen's frame cost, medians of the 
 startup() {  # startup OUTPUT [ENV...]: the real game from exec to its first presented frame
   local output=$1
   shift
-  env "$@" LD_PRELOAD="$build/bench/libfirst_frame_exit.so" \
+  env "$@" LD_PRELOAD="$build/bench/libfirst_frame_exit.so" "${pin[@]}" \
     hyperfine --shell=none --warmup 3 --runs "$runs" --export-json "$output" \
-    "${pin[*]} $build/byeorisom"
+    "$build/byeorisom"
 }
 
 echo "== frame costs (dummy video driver)"
 frames "$results/frames_dummy.json" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+echo "== frame costs with no system Korean font (the game falls back to its built-in font)"
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$results/no-fonts.conf"
+frames "$results/frames_builtin_font.json" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  FONTCONFIG_FILE="$results/no-fonts.conf"
 echo "== start-up to the first presented frame"
 startup "$results/startup_dummy.json" SDL_VIDEODRIVER=dummy
 echo "== memory after a whole game"
