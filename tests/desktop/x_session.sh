@@ -19,7 +19,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# The X server can take seconds to come up on a busy machine; a game started before it
+# would quietly pick another video driver and open no window here.
+display_up=no
+for _ in $(seq 600); do
+  if xdotool getdisplaygeometry >/dev/null 2>&1; then
+    display_up=yes
+    break
+  fi
+  sleep 0.1
+done
+[ "$display_up" = yes ] || { echo "the virtual X display $DISPLAY did not start" >&2; exit 1; }
 
 check() {  # check NAME COMMAND...
   local name=$1
@@ -34,7 +44,8 @@ check() {  # check NAME COMMAND...
 }
 
 start_game() {  # start_game PROGRAM: runs it, waits (up to 30 s) for its window
-  "$1" >"$work/out.txt" 2>"$work/err.txt" &
+  # Only the X server of these tests will do, never a fallback driver.
+  SDL_VIDEODRIVER=x11 "$1" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   window=
   for _ in $(seq 300); do
