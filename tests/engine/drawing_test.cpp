@@ -16,6 +16,7 @@ using byeorisom::COLORS;
 using byeorisom::Rect;
 using byeorisom::SurfacePtr;
 using frame_probe::pixel;
+using frame_probe::same_pixels;
 
 constexpr Color GROUND = COLORS.BACKGROUND;
 constexpr Color INK = COLORS.PANEL_BORDER;
@@ -25,18 +26,6 @@ SurfacePtr make_surface(int width, int height, Color color = GROUND) {
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888)};
     byeorisom::fill_frame(surface.get(), color);
     return surface;
-}
-
-bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
-    for (int y = 0; y < a->h; ++y) {
-        for (int x = 0; x < a->w; ++x) {
-            if (pixel(a, x, y) != pixel(b, x, y)) {
-                ADD_FAILURE() << "first difference at (" << x << ", " << y << ")";
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 // Line width 0 paints the filled shape, anything else the outline band.

@@ -108,6 +108,19 @@ inline Color pixel(SDL_Surface* surface, int x, int y) {
     return {r, g, b};
 }
 
+// Whether two surfaces of one size hold the same colours; the first difference is reported.
+inline bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
+    for (int y = 0; y < a->h; ++y) {
+        for (int x = 0; x < a->w; ++x) {
+            if (pixel(a, x, y) != pixel(b, x, y)) {
+                ADD_FAILURE() << "first difference at (" << x << ", " << y << ")";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 inline Uint8 alpha(SDL_Surface* surface, int x, int y) {
     Uint32 value = 0;
     const auto* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +

@@ -18,6 +18,7 @@ using byeorisom::FontPtr;
 using byeorisom::Rect;
 using byeorisom::SurfacePtr;
 using frame_probe::pixel;
+using frame_probe::same_pixels;
 
 constexpr Color GROUND = COLORS.BACKGROUND;
 
@@ -111,18 +112,6 @@ class FontHelpers : public ::testing::Test {
 
     FontPtr font_;
 };
-
-bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
-    for (int y = 0; y < a->h; ++y) {
-        for (int x = 0; x < a->w; ++x) {
-            if (pixel(a, x, y) != pixel(b, x, y)) {
-                ADD_FAILURE() << "first difference at (" << x << ", " << y << ")";
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 TEST_F(FontHelpers, CentredLineOfOddWidthStartsHalfItsWidthLeftRoundedDown) {
     // Seven syllables at 47 pixels render 301 wide: from x 720 - 150 = 570.
