@@ -578,6 +578,8 @@
     chartedSessions = sessions;
     chartedWidth = weeklyBox.clientWidth;
     const frame = chartFrame(chartedWidth);
+    // The width the charts were last drawn for, so that a resize can be seen to have landed.
+    accuracyBox.dataset.drawnWidth = weeklyBox.dataset.drawnWidth = String(chartedWidth);
 
     const drawn = accuracyChart(sessions, frame);
     accuracyBox.textContent = "";

@@ -513,8 +513,15 @@ test("readable on a tablet, a phone and A4 paper: large type, large buttons, bla
       ["phone", 390, 844],
     ]) {
       await page.setViewportSize({ width, height });
+      // The charts shrink with the page at once but are drawn again only on the resize event:
+      // wait for that redraw, or the old drawing's text is measured scaled down.
       await page.waitForFunction(
-        (w) => document.querySelector("#weekly-chart svg").getBoundingClientRect().width < w,
+        (w) =>
+          ["#accuracy-chart", "#weekly-chart"].every((id) => {
+            const box = document.querySelector(id);
+            const drawnFor = document.querySelector("#weekly-chart").clientWidth;
+            return box.clientWidth < w && box.dataset.drawnWidth === String(drawnFor);
+          }),
         width,
       );
       const sizes = await readability(page);
