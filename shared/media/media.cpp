@@ -58,16 +58,15 @@ class PixelWriter {
             return;
         }
         auto* first = reinterpret_cast<Uint32*>(at(x0, y0));
-        std::fill_n(first, x1 - x0, pixel);
+        fill_row(first, x1 - x0, pixel);
         const auto row_bytes = static_cast<std::size_t>(x1 - x0) * sizeof(Uint32);
         for (int y = y0 + 1; y < y1; ++y) {
             std::memcpy(at(x0, y), first, row_bytes);
         }
     }
 
-    // `coverage` of the pixel is `color`, the rest stays what it was.
-    void blend(int x, int y, Color color, double coverage) {
-        const int alpha = static_cast<int>(std::lround(std::clamp(coverage, 0.0, 1.0) * 255));
+    // `alpha` / 255 of the pixel is `color`, the rest stays what it was.
+    void blend(int x, int y, Color color, int alpha) {
         const SDL_Rect& clip = surface_->clip_rect;
         if (alpha == 0 || x < clip.x || x >= clip.x + clip.w || y < clip.y ||
             y >= clip.y + clip.h) {
@@ -145,6 +144,19 @@ class PixelWriter {
     }
 
   private:
+    // `count` pixels from `first` set to `pixel`: a few stored one by one, the rest copied
+    // from them in doubling runs, which the C library does many bytes at a time.
+    static void fill_row(Uint32* first, int count, Uint32 pixel) {
+        constexpr int STORED = 16;
+        int done = std::min(count, STORED);
+        std::fill_n(first, done, pixel);
+        while (done < count) {
+            const int run = std::min(done, count - done);
+            std::memcpy(first + done, first, static_cast<std::size_t>(run) * sizeof(Uint32));
+            done += run;
+        }
+    }
+
     // SDL_MapRGB and SDL_GetRGB worked out here when every channel is a whole byte and
     // there is no palette (the window's format), so a blended pixel costs no calls.
     Uint32 pack(Uint8 r, Uint8 g, Uint8 b) const {
@@ -288,9 +300,11 @@ void paint_rounded(SDL_Surface* screen, Color color, const Rect& rect, int radiu
                 solid_from = kx;
                 break;
             }
+            // The same share of all four corners' pixels at this place.
+            const int alpha = static_cast<int>(std::lround(std::clamp(coverage, 0.0, 1.0) * 255));
             for (const int y : {top, bottom}) {
-                pixels.blend(rect.x + kx, y, color, coverage);
-                pixels.blend(rect.right() - 1 - kx, y, color, coverage);
+                pixels.blend(rect.x + kx, y, color, alpha);
+                pixels.blend(rect.right() - 1 - kx, y, color, alpha);
             }
         }
         if (!row_has_hole) {
