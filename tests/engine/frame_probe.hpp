@@ -96,15 +96,20 @@ inline void play_level(byeorisom::Game& game) {
     }
 }
 
-inline Color pixel(SDL_Surface* surface, int x, int y) {
+// The stored value of pixel (x, y), in the surface's own format.
+inline Uint32 raw_pixel(SDL_Surface* surface, int x, int y) {
     Uint32 value = 0;
     const auto* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
                      x * surface->format->BytesPerPixel;
     SDL_memcpy(&value, at, surface->format->BytesPerPixel);
+    return value;
+}
+
+inline Color pixel(SDL_Surface* surface, int x, int y) {
     Uint8 r = 0;
     Uint8 g = 0;
     Uint8 b = 0;
-    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    SDL_GetRGB(raw_pixel(surface, x, y), surface->format, &r, &g, &b);
     return {r, g, b};
 }
 
@@ -122,15 +127,11 @@ inline bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
 }
 
 inline Uint8 alpha(SDL_Surface* surface, int x, int y) {
-    Uint32 value = 0;
-    const auto* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
-                     x * surface->format->BytesPerPixel;
-    SDL_memcpy(&value, at, surface->format->BytesPerPixel);
     Uint8 r = 0;
     Uint8 g = 0;
     Uint8 b = 0;
     Uint8 a = 0;
-    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
+    SDL_GetRGBA(raw_pixel(surface, x, y), surface->format, &r, &g, &b, &a);
     return a;
 }
 
