@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game.hpp"
+#include "support/temp_folder.hpp"
 
 namespace byeorisom::bench {
 
@@ -21,28 +22,7 @@ namespace fs = std::filesystem;
 
 inline constexpr std::uint32_t BENCH_SEED = 20250314;
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "byeorisom-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder from " + pattern);
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using TempDir = support::TempFolder;
 
 inline EngineServices bench_services(const fs::path& folder) {
     EngineServices services;

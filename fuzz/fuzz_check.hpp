@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/temp_folder.hpp"
+
 #define FUZZ_CHECK(condition, reason)                                                      \
     do {                                                                                   \
         if (!(condition)) {                                                                \
@@ -73,28 +75,17 @@ inline bool valid_utf8(std::string_view text) {
 
 // A fresh folder for the run, in memory where the system offers it so that the session
 // log's flush to disk costs nothing; removed with its contents when the run ends.
-class WorkFolder {
+class WorkFolder : public support::TempFolder {
   public:
-    explicit WorkFolder(const char* name) {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / (std::string(name) + "-XXXXXX")).string();
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
+    explicit WorkFolder(const char* name) : TempFolder(name, in_memory_if_possible()) {}
 
   private:
-    std::filesystem::path path_;
+    static std::filesystem::path in_memory_if_possible() {
+        std::error_code error;
+        return std::filesystem::is_directory("/dev/shm", error)
+                   ? std::filesystem::path("/dev/shm")
+                   : std::filesystem::temp_directory_path();
+    }
 };
 
 }  // namespace byeorisom::fuzz

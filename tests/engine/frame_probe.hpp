@@ -18,33 +18,14 @@
 
 #include "game.hpp"
 #include "media.hpp"
+#include "support/temp_folder.hpp"
 
 namespace frame_probe {
 
 using byeorisom::Color;
 using byeorisom::Rect;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "byeorisom-draw-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = byeorisom::support::TempFolder;
 
 // A game whose session rows go to a temporary folder, never to the real session file.
 struct TestGame {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game.hpp"
+#include "support/temp_folder.hpp"
 
 namespace byeorisom::test {
 
@@ -26,28 +27,7 @@ namespace fs = std::filesystem;
 inline constexpr std::uint32_t FIXED_SEED = 20250314;
 inline const std::string SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "byeorisom-flow-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using TempDir = support::TempFolder;
 
 // One row of the session file, with the columns the game flow fills.
 struct SessionRecord {
