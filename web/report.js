@@ -699,7 +699,8 @@
     let run = [];
     const endRun = () => {
       if (run.length > 1) {
-        trend.insertBefore(svg("polyline", { class: "trend", points: run.join(" ") }), trend.firstChild);
+        const polyline = svg("polyline", { class: "trend", points: run.join(" ") });
+        trend.insertBefore(polyline, trend.firstChild);
       }
       run = [];
     };
@@ -1059,7 +1060,10 @@
       "기간: " + longDate(first) + (dateKey(first) === dateKey(last) ? "" : " ~ " + longDate(last));
     byId("trend").textContent = trendSentence(games);
     fillTotals(sessions, games, answerLog && answerLog.rows);
-    setNote("skipped-note", sessionLog.skipped > 0 ? MESSAGES.sessionRowsSkipped(sessionLog.skipped) : "");
+    setNote(
+      "skipped-note",
+      sessionLog.skipped > 0 ? MESSAGES.sessionRowsSkipped(sessionLog.skipped) : "",
+    );
     setNote(
       "answer-skipped-note",
       answerLog && answerLog.skipped > 0 ? MESSAGES.answerRowsSkipped(answerLog.skipped) : "",
@@ -1294,6 +1298,10 @@
   byId("game-link-line").hidden = !served;
   const records = storedRecords();
   byId("file-help").textContent = records ? HELP.browser : served ? HELP.served : HELP.installed;
+  if (!records) {
+    // With no records at hand, picking the files is the first thing to do.
+    byId("file-button").classList.replace("secondary", "primary");
+  }
   if (records) {
     // Opened from the game: this browser's records at once, without a click.
     storedButton.hidden = false;
