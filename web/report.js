@@ -1,26 +1,25 @@
-// The caregiver's report page: reads the game's session file (picked, dropped, or the copy
-// this browser keeps for the game), checks it, and shows every session, a chart of accuracy,
-// a chart of minutes per week and the totals. Texts go into the page as text, never as
-// markup, and nothing is sent anywhere: the file is read on this device only.
+// The caregiver's report page: reads the game's session file and, when there is one, its
+// answer log (kept by this browser for the game, or picked, dropped or found in a folder),
+// checks them, and shows the games, the accuracy over time and its trend in words, what
+// kind of rule and which medicine is remembered well, how fast answers come, and the
+// totals. Texts go into the page as text, never as markup, and nothing is sent anywhere:
+// the files are read on this device only.
 (function () {
   "use strict";
 
   const SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
-  // The browser build keeps its session folder in IndexedDB through Emscripten's IDBFS: one
-  // database per mounted folder, each file one entry keyed by its full path.
-  const STORED_DATABASE = "/sessions";
-  const STORED_STORE = "FILE_DATA";
-  const STORED_KEY = "/sessions/session_logs/" + SESSION_FILE_NAME;
+  const ANSWER_FILE_NAME = "vantel_55_medication_prospective_answers.csv";
 
-  // Columns the report needs; the game writes more, and their order does not matter.
-  const REQUIRED_COLUMNS = [
+  // Columns the report needs from the session file; the game writes more, in any order.
+  const SESSION_COLUMNS = [
     "status",
     "started_at",
     "duration_seconds",
     "correct_actions",
     "wrong_actions",
   ];
-  // Columns that, when present, must hold what the game writes for the row to be trusted.
+  // Columns of the session file that, when present, must hold what the game writes for the
+  // row to be trusted.
   const COUNT_COLUMNS = [
     "duration_seconds",
     "levels_cleared",
@@ -31,13 +30,45 @@
     "score",
   ];
   const DATE_COLUMNS = ["started_at", "ended_at"];
+  // Every column of the answer log; one row per answer.
+  const ANSWER_COLUMNS = [
+    "session_started_at",
+    "level",
+    "question",
+    "kind",
+    "medicine",
+    "chosen",
+    "answer",
+    "correct",
+    "response_ms",
+  ];
+  const TOTAL_LEVELS = 20;
+  const QUESTIONS_PER_LEVEL = 5;
   const STATUS_TEXTS = { completed: "끝까지 마침", stopped: "중간에 멈춤" };
+  const NO_ANSWER_STATUS = "답 없이 닫음";
+  const KIND_TEXTS = {
+    time: "시간",
+    relation: "식사 규칙 (식전·식후·자기 전)",
+    both: "시간과 식사 규칙",
+  };
   const WEEKDAYS = ["일", "월", "화", "수", "목", "금", "토"];
-  // A file larger than this is not a session file (years of daily play stay far below it).
-  const MAX_FILE_BYTES = 20 * 1024 * 1024;
+  // A file larger than this is not one of the game's files (years of daily play stay far
+  // below it); a folder is read up to this many of its CSV files.
+  const MAX_FILE_BYTES = 40 * 1024 * 1024;
+  const MAX_FOLDER_FILES = 50;
   // The weekly chart shows at most this many of the latest weeks, so bars stay readable.
   const MAX_WEEKS = 26;
-  const NO_ACCURACY = "—";
+  const NO_VALUE = "—";
+  // A game with fewer answers says little about accuracy: drawn faint, left out of the trend.
+  const MIN_TREND_ANSWERS = 5;
+  // The trend compares the first and the last two weeks of the records, each pooled, and
+  // needs at least this many answers in each to say anything.
+  const WINDOW_DAYS = 14;
+  const MIN_WINDOW_ANSWERS = 20;
+  // Percentage points (and seconds) within which two figures are said to be about the same.
+  const SIMILAR_POINTS = 5;
+  const SIMILAR_SECONDS = 0.3;
+  const DAY_MS = 24 * 60 * 60 * 1000;
 
   const MESSAGES = {
     empty: "파일이 비어 있습니다. 게임을 한 번 이상 한 뒤의 기록 파일을 골라 주세요.",
@@ -46,23 +77,67 @@
       "벼리솜 기록 파일이 아닌 것 같습니다. 이름이 " +
       SESSION_FILE_NAME +
       " 인 파일을 골라 주세요.",
+    onlyAnswers:
+      "답 기록 파일만 있습니다. 이름이 " +
+      SESSION_FILE_NAME +
+      " 인 게임 기록 파일도 함께 골라 주세요.",
     missingColumns: (names) => "파일 첫 줄에 꼭 있어야 할 항목이 없습니다: " + names.join(", "),
     noReadableRows: "읽을 수 있는 게임 기록이 없습니다.",
     skipped: (count) => "형식이 맞지 않는 줄 " + count + "개는 건너뛰었습니다.",
+    sessionRowsSkipped: (count) =>
+      "게임 기록 파일에서 형식이 맞지 않는 " + count + "줄을 건너뛰었습니다.",
+    answerRowsSkipped: (count) =>
+      "답 기록 파일에서 형식이 맞지 않는 " + count + "줄을 건너뛰었습니다.",
+    otherFiles: (count) => "벼리솜 기록이 아닌 파일 " + count + "개는 읽지 않았습니다.",
     tooLarge: "파일이 너무 큽니다. 벼리솜 기록 파일이 맞는지 확인해 주세요.",
     unreadable: "파일을 읽지 못했습니다. 다시 골라 주세요.",
+    noFiles: "고른 곳에 CSV 파일이 없습니다. 벼리솜 기록 파일이 있는 폴더를 골라 주세요.",
     reading: "기록을 읽는 중입니다…",
     storedNone:
       "이 브라우저에 저장된 기록이 없습니다. 이 브라우저에서 게임을 한 번 하고 나면 기록이 생깁니다.",
     storedUnreadable:
       "이 브라우저에 저장된 기록을 읽지 못했습니다. 게임 화면의 '기록 내려받기'로 파일을 받아 열어 보세요.",
     storedSource: "이 브라우저에 저장된 기록",
-    fileSource: (name) => "읽은 파일: " + name,
+    fileSource: (names) => "읽은 파일: " + names.join(", "),
     weeksCut: (count) => "최근 " + count + "주만 보여 드립니다.",
-    noAccuracyPoints: "정답률을 낼 수 있는 회차가 없습니다. (답한 문제가 있는 회차만 그립니다.)",
+    noAccuracyPoints: "정답률을 낼 수 있는 게임이 없습니다. (답한 문제가 있는 게임만 그립니다.)",
+    needAnswerLog:
+      "규칙 종류별·약별 정답률과 응답 시간은 답 기록 파일(" +
+      ANSWER_FILE_NAME +
+      ")이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
+    answerLogEmpty: "답 기록 파일에 아직 읽을 수 있는 답이 없습니다.",
+    needAnswerLogShort: "답 기록이 있어야 알 수 있음",
   };
 
-  // ---- Reading the file ----
+  // What the help under the file buttons says, for the person holding the page.
+  const HELP = {
+    // The page of the browser build, with this browser's records at hand.
+    browser:
+      "이 브라우저에서 하신 게임 기록은 이 화면을 열면 바로 보입니다. 다른 기기에서 " +
+      "게임 화면의 '기록 내려받기'로 받은 파일이 있으면 위 단추로 고르세요. 게임 기록 파일(" +
+      SESSION_FILE_NAME +
+      ")과 답 기록 파일(" +
+      ANSWER_FILE_NAME +
+      ")을 함께 고르시면 더 자세히 보여 드립니다.",
+    // The page of the browser build, without its records.
+    served:
+      "게임 화면의 '기록 내려받기'로 받은 파일을 고르세요. 게임 기록 파일(" +
+      SESSION_FILE_NAME +
+      ")과 답 기록 파일(" +
+      ANSWER_FILE_NAME +
+      ")을 함께 고르시면 더 자세히 보여 드립니다.",
+    // The copy installed with the program, opened from the disk.
+    installed:
+      "컴퓨터에 설치된 벼리솜의 기록은 보통 홈 폴더 안의 .local/share/byeorisom 폴더에 있습니다 " +
+      "(숨은 폴더라서 파일 고르기 창에서 Ctrl+H를 누르면 보입니다). 그 폴더를 '폴더 고르기'로 " +
+      "통째로 고르시거나, 게임 기록 파일(" +
+      SESSION_FILE_NAME +
+      ")과 답 기록 파일(" +
+      ANSWER_FILE_NAME +
+      ")을 함께 고르세요.",
+  };
+
+  // ---- Reading the files ----
 
   // Splits CSV text into records of fields. Quoted fields may hold commas, doubled quotes
   // and line ends; a record ends with CRLF, LF or CR, and the last may have no line end.
@@ -149,67 +224,121 @@
     return date;
   }
 
-  // One session of the file, or null when a field is not what the game writes.
-  function toSession(fields, column) {
-    const value = (name) => fields[column[name]].trim();
-    const present = (name) => Object.prototype.hasOwnProperty.call(column, name);
-    const status = value("status");
-    if (!Object.prototype.hasOwnProperty.call(STATUS_TEXTS, status)) {
-      return null;
-    }
-    for (const name of COUNT_COLUMNS) {
-      if (present(name) && parseCount(value(name)) === null) {
-        return null;
-      }
-    }
-    for (const name of DATE_COLUMNS) {
-      if (present(name) && parseLocalDateTime(value(name)) === null) {
-        return null;
-      }
-    }
-    return {
-      status: status,
-      start: parseLocalDateTime(value("started_at")),
-      seconds: parseCount(value("duration_seconds")),
-      correct: parseCount(value("correct_actions")),
-      wrong: parseCount(value("wrong_actions")),
-    };
-  }
+  const has = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
 
-  // The sessions of a file, oldest first, and how many rows were skipped; or an error:
-  // "empty" or "header" (with the missing column names).
-  function readSessions(text) {
+  // The records of a text, blank lines left out, and the header's column positions.
+  function tableOf(text) {
     const records = parseCsv(text).filter((record) => !isBlankRecord(record));
     if (records.length === 0) {
-      return { error: "empty" };
+      return null;
     }
     const header = records[0].fields.map((name) => name.trim());
     const column = {};
     header.forEach((name, index) => {
-      if (!Object.prototype.hasOwnProperty.call(column, name)) {
+      if (!has(column, name)) {
         column[name] = index;
       }
     });
-    const missing = REQUIRED_COLUMNS.filter(
-      (name) => !Object.prototype.hasOwnProperty.call(column, name),
-    );
-    if (records[0].broken || missing.length > 0) {
-      return { error: "header", missing: missing };
+    return { records: records, header: header, column: column };
+  }
+
+  const missingOf = (table, names) => names.filter((name) => !has(table.column, name));
+
+  // Which of the game's files a text is, told by its header: "sessions", "answers" or null.
+  function kindOfTable(table) {
+    if (table.records[0].broken) {
+      return null;
     }
-    const sessions = [];
+    if (missingOf(table, SESSION_COLUMNS).length === 0) {
+      return "sessions";
+    }
+    return missingOf(table, ANSWER_COLUMNS).length === 0 ? "answers" : null;
+  }
+
+  // The rows of a table that `toRow` accepts, and how many it did not.
+  function rowsOf(table, toRow) {
+    const rows = [];
     let skipped = 0;
-    for (const record of records.slice(1)) {
-      const whole = !record.broken && record.fields.length === header.length;
-      const session = whole ? toSession(record.fields, column) : null;
-      if (session) {
-        sessions.push(session);
+    for (const record of table.records.slice(1)) {
+      const whole = !record.broken && record.fields.length === table.header.length;
+      const row = whole ? toRow(record.fields, table.column) : null;
+      if (row) {
+        rows.push(row);
       } else {
         skipped++;
       }
     }
-    // Rows come in the order the sessions ended; the report reads by when they began.
-    sessions.sort((a, b) => a.start - b.start);
-    return { sessions: sessions, skipped: skipped };
+    return { rows: rows, skipped: skipped };
+  }
+
+  function valueOf(fields, column, name) {
+    return fields[column[name]].trim();
+  }
+
+  // One session of the session file, or null when a field is not what the game writes.
+  function toSession(fields, column) {
+    const value = (name) => valueOf(fields, column, name);
+    const status = value("status");
+    if (!has(STATUS_TEXTS, status)) {
+      return null;
+    }
+    for (const name of COUNT_COLUMNS) {
+      if (has(column, name) && parseCount(value(name)) === null) {
+        return null;
+      }
+    }
+    for (const name of DATE_COLUMNS) {
+      if (has(column, name) && parseLocalDateTime(value(name)) === null) {
+        return null;
+      }
+    }
+    const correct = parseCount(value("correct_actions"));
+    const wrong = parseCount(value("wrong_actions"));
+    return {
+      status: status,
+      start: parseLocalDateTime(value("started_at")),
+      seconds: parseCount(value("duration_seconds")),
+      correct: correct,
+      wrong: wrong,
+      answers: correct + wrong,
+    };
+  }
+
+  // A count from `low` to `high`, or null.
+  function countIn(text, low, high) {
+    const count = parseCount(text);
+    return count !== null && count >= low && count <= high ? count : null;
+  }
+
+  // One answer of the answer log, or null when a field is not what the game writes.
+  function toAnswer(fields, column) {
+    const value = (name) => valueOf(fields, column, name);
+    const start = parseLocalDateTime(value("session_started_at"));
+    const level = countIn(value("level"), 1, TOTAL_LEVELS);
+    const question = countIn(value("question"), 1, QUESTIONS_PER_LEVEL);
+    const kind = value("kind");
+    const medicine = value("medicine");
+    const correct = value("correct");
+    const milliseconds = parseCount(value("response_ms"));
+    const valid =
+      start !== null &&
+      level !== null &&
+      question !== null &&
+      has(KIND_TEXTS, kind) &&
+      medicine !== "" &&
+      (correct === "0" || correct === "1") &&
+      milliseconds !== null;
+    if (!valid) {
+      return null;
+    }
+    return {
+      start: start,
+      level: level,
+      kind: kind,
+      medicine: medicine,
+      correct: correct === "1",
+      milliseconds: milliseconds,
+    };
   }
 
   // ---- Figures ----
@@ -229,6 +358,10 @@
     return new Date(date.getFullYear(), date.getMonth(), date.getDate() - daysSinceMonday);
   }
 
+  function addDays(date, days) {
+    return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days);
+  }
+
   function pad2(number) {
     return (number < 10 ? "0" : "") + number;
   }
@@ -237,42 +370,155 @@
     return date.getFullYear() + "-" + pad2(date.getMonth() + 1) + "-" + pad2(date.getDate());
   }
 
-  // Minutes played in every week from the first session's to the last one's, weeks without
-  // play included, each week starting on Monday.
-  function weeklyMinutes(sessions) {
-    const secondsByWeek = new Map();
-    for (const session of sessions) {
-      const key = dateKey(mondayOf(session.start));
-      secondsByWeek.set(key, (secondsByWeek.get(key) || 0) + session.seconds);
-    }
-    const weeks = [];
-    const last = mondayOf(sessions[sessions.length - 1].start);
-    for (
-      let monday = mondayOf(sessions[0].start);
-      monday <= last;
-      monday = new Date(monday.getFullYear(), monday.getMonth(), monday.getDate() + 7)
-    ) {
-      const key = dateKey(monday);
-      weeks.push({ monday: monday, key: key, minutes: minutesOf(secondsByWeek.get(key) || 0) });
-    }
-    return weeks;
+  // Days from `origin`'s calendar day to `date`, the time of day as a fraction. Counted on
+  // the calendar, so a clock change in between does not shift a day.
+  function daysSince(origin, date) {
+    const day = (d) => Date.UTC(d.getFullYear(), d.getMonth(), d.getDate());
+    const fraction = (date.getHours() * 60 + date.getMinutes()) / (24 * 60);
+    return Math.round((day(date) - day(origin)) / DAY_MS) + fraction;
   }
 
-  function totalsOf(sessions) {
-    const totals = { sessions: sessions.length, completed: 0, seconds: 0, correct: 0, wrong: 0 };
-    for (const session of sessions) {
-      totals.completed += session.status === "completed" ? 1 : 0;
-      totals.seconds += session.seconds;
-      totals.correct += session.correct;
-      totals.wrong += session.wrong;
+  // Every Monday from the week of `first` to the week of `last`, weeks without play included.
+  function mondaysBetween(first, last) {
+    const mondays = [];
+    const end = mondayOf(last);
+    for (let monday = mondayOf(first); monday <= end; monday = addDays(monday, 7)) {
+      mondays.push(monday);
     }
+    return mondays;
+  }
+
+  // Minutes played in every week from the first game's to the last one's.
+  function weeklyMinutes(games) {
+    const secondsByWeek = new Map();
+    for (const game of games) {
+      const key = dateKey(mondayOf(game.start));
+      secondsByWeek.set(key, (secondsByWeek.get(key) || 0) + game.seconds);
+    }
+    return mondaysBetween(games[0].start, games[games.length - 1].start).map((monday) => ({
+      monday: monday,
+      key: dateKey(monday),
+      minutes: minutesOf(secondsByWeek.get(dateKey(monday)) || 0),
+    }));
+  }
+
+  function totalsOf(sessions, games) {
+    const totals = { games: games.length, completed: 0, seconds: 0, correct: 0, wrong: 0 };
+    for (const game of games) {
+      totals.completed += game.status === "completed" ? 1 : 0;
+      totals.seconds += game.seconds;
+      totals.correct += game.correct;
+      totals.wrong += game.wrong;
+    }
+    totals.abandoned = sessions.length - games.length;
     return totals;
+  }
+
+  // Right answers and all answers of the games counted for the trend in a span of days.
+  function pooled(games, origin, fromDay, toDay) {
+    const sum = { correct: 0, answers: 0 };
+    for (const game of games) {
+      const day = Math.floor(daysSince(origin, game.start));
+      if (game.answers >= MIN_TREND_ANSWERS && day >= fromDay && day <= toDay) {
+        sum.correct += game.correct;
+        sum.answers += game.answers;
+      }
+    }
+    return sum;
+  }
+
+  // One plain sentence on how accuracy moved: the first two weeks of the records against the
+  // last two, answers pooled; or, when there is too little to say that, why.
+  function trendSentence(games) {
+    const counted = games.filter((game) => game.answers >= MIN_TREND_ANSWERS);
+    if (counted.length === 0) {
+      return (
+        "답이 " +
+        MIN_TREND_ANSWERS +
+        "개 이상인 게임이 아직 없어 정답률의 흐름을 말하기 어렵습니다."
+      );
+    }
+    const origin = counted[0].start;
+    const lastDay = Math.floor(daysSince(origin, counted[counted.length - 1].start));
+    const all = pooled(counted, origin, 0, lastDay);
+    const overall = Math.round((100 * all.correct) / all.answers);
+    if (lastDay < 2 * WINDOW_DAYS - 1) {
+      return (
+        "기록이 4주가 되지 않아 처음과 최근을 견주기는 이릅니다. 지금까지의 정답률은 " +
+        overall +
+        "%입니다."
+      );
+    }
+    const first = pooled(counted, origin, 0, WINDOW_DAYS - 1);
+    const last = pooled(counted, origin, lastDay - WINDOW_DAYS + 1, lastDay);
+    if (first.answers < MIN_WINDOW_ANSWERS || last.answers < MIN_WINDOW_ANSWERS) {
+      return (
+        "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 " +
+        overall +
+        "%입니다."
+      );
+    }
+    const before = Math.round((100 * first.correct) / first.answers);
+    const now = Math.round((100 * last.correct) / last.answers);
+    const change = now - before;
+    const start = "최근 2주 정답률 " + now + "%, 처음 2주(" + before + "%)";
+    if (Math.abs(change) < SIMILAR_POINTS) {
+      return start + "와 비슷합니다.";
+    }
+    return start + "보다 " + Math.abs(change) + "%p " + (change > 0 ? "높습니다." : "낮습니다.");
+  }
+
+  // Right answers out of all answers for each value of `keyOf`, in first-seen order.
+  function accuracyBy(answers, keyOf) {
+    const groups = new Map();
+    for (const answer of answers) {
+      const key = keyOf(answer);
+      const group = groups.get(key) || { key: key, answers: 0, correct: 0 };
+      group.answers++;
+      group.correct += answer.correct ? 1 : 0;
+      groups.set(key, group);
+    }
+    return [...groups.values()].map((group) => ({
+      ...group,
+      value: accuracy(group.correct, group.answers - group.correct),
+    }));
+  }
+
+  function median(values) {
+    const sorted = values.slice().sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  }
+
+  // The median answer time of every week, weeks without answers included (null there).
+  function weeklyResponse(answers, first, last) {
+    const byWeek = new Map();
+    for (const answer of answers) {
+      const key = dateKey(mondayOf(answer.start));
+      if (!byWeek.has(key)) {
+        byWeek.set(key, []);
+      }
+      byWeek.get(key).push(answer.milliseconds);
+    }
+    return mondaysBetween(first, last).map((monday) => {
+      const times = byWeek.get(dateKey(monday)) || [];
+      return {
+        monday: monday,
+        key: dateKey(monday),
+        answers: times.length,
+        milliseconds: times.length === 0 ? null : median(times),
+      };
+    });
   }
 
   // ---- Korean wording ----
 
   function longDate(date) {
     return date.getFullYear() + "년 " + (date.getMonth() + 1) + "월 " + date.getDate() + "일";
+  }
+
+  function monthDay(date) {
+    return date.getMonth() + 1 + "월 " + date.getDate() + "일";
   }
 
   function dateWithWeekday(date) {
@@ -296,11 +542,43 @@
   }
 
   function percentText(value) {
-    return value === null ? NO_ACCURACY : value + "%";
+    return value === null ? NO_VALUE : value + "%";
+  }
+
+  function secondsText(milliseconds) {
+    return (milliseconds / 1000).toFixed(1) + "초";
   }
 
   function shortDate(date) {
     return date.getMonth() + 1 + "/" + date.getDate();
+  }
+
+  // How the weekly answer time moved from the first week with answers to the last.
+  function responseSentence(weeks) {
+    const played = weeks.filter((week) => week.milliseconds !== null);
+    if (played.length < 2) {
+      return "";
+    }
+    const first = played[0];
+    const last = played[played.length - 1];
+    const change = (last.milliseconds - first.milliseconds) / 1000;
+    const span =
+      monthDay(first.monday) +
+      " 주 " +
+      secondsText(first.milliseconds) +
+      "에서 " +
+      monthDay(last.monday) +
+      " 주 " +
+      secondsText(last.milliseconds);
+    if (Math.abs(change) < SIMILAR_SECONDS) {
+      return "답하는 데 걸린 시간은 " + span + "로 비슷합니다.";
+    }
+    return (
+      "답하는 데 걸린 시간이 " +
+      span +
+      "로 " +
+      (change > 0 ? "늘었습니다." : "줄었습니다.")
+    );
   }
 
   // ---- Charts (inline SVG, drawn here) ----
@@ -312,6 +590,9 @@
   // its text still shows at least this many pixels.
   const CHART_MAX_WIDTH = 800;
   const CHART_MIN_TEXT_PX = 18.5;
+  // Radius of the point of the game with the most answers; others by area.
+  const POINT_MAX_RADIUS = 14;
+  const POINT_MIN_RADIUS = 4;
 
   // The chart's size and plot area, in its own units, for a box of `boxWidth` pixels.
   function chartFrame(boxWidth) {
@@ -385,52 +666,99 @@
     text(root, "axis-name", (frame.left + frame.right) / 2, frame.height - 12, "middle", name);
   }
 
-  // Accuracy of every session with answers, in the order played, joined by a line.
-  function accuracyChart(sessions, frame) {
-    const points = [];
-    sessions.forEach((session, index) => {
-      const value = accuracy(session.correct, session.wrong);
-      if (value !== null) {
-        points.push({ session: index + 1, date: session.start, value: value });
-      }
-    });
-    const root = chartRoot(frame, "회차별 정답률 그래프");
+  // Accuracy of every game on a calendar axis, so weeks without play show as gaps; each point
+  // as large (by area) as its number of answers, games with few answers faint. The line is the
+  // pooled accuracy of each week's games with enough answers, broken where a week has none.
+  function accuracyChart(games, frame) {
+    const root = chartRoot(frame, "날짜별 정답률 그래프");
     drawYAxis(root, frame, [0, 20, 40, 60, 80, 100], 100, (tick) => tick + "%", "정답률 (%)");
-    const inset = 36;
-    const span = frame.right - frame.left - 2 * inset;
-    points.forEach((point, index) => {
-      point.x =
-        points.length === 1
-          ? (frame.left + frame.right) / 2
-          : frame.left + inset + (span * index) / (points.length - 1);
-      point.y = frame.bottom - ((frame.bottom - frame.top) * point.value) / 100;
-    });
-    if (points.length > 1) {
-      root.appendChild(
-        svg("polyline", {
-          class: "line",
-          points: points.map((point) => point.x + "," + point.y).join(" "),
+    const mondays = mondaysBetween(games[0].start, games[games.length - 1].start);
+    const origin = mondays[0];
+    const days = mondays.length * 7;
+    const inset = 16;
+    const xOf = (dayNumber) =>
+      frame.left + inset + ((frame.right - frame.left - 2 * inset) * dayNumber) / days;
+    const yOf = (value) => frame.bottom - ((frame.bottom - frame.top) * value) / 100;
+
+    // Week lines first, under everything else.
+    const weekTicks = mondays.map((monday, index) => ({ x: xOf(index * 7), date: monday }));
+    for (const tick of weekTicks) {
+      line(root, "week", tick.x, frame.top, tick.x, frame.bottom);
+    }
+
+    const weeks = mondays.map(() => ({ correct: 0, answers: 0 }));
+    for (const game of games) {
+      if (game.answers >= MIN_TREND_ANSWERS) {
+        const week = weeks[Math.floor(daysSince(origin, game.start) / 7)];
+        week.correct += game.correct;
+        week.answers += game.answers;
+      }
+    }
+    // The trend goes over the points, drawn once they are in place.
+    const trend = svg("g", { class: "trend-layer" });
+    let run = [];
+    const endRun = () => {
+      if (run.length > 1) {
+        const polyline = svg("polyline", { class: "trend", points: run.join(" ") });
+        trend.insertBefore(polyline, trend.firstChild);
+      }
+      run = [];
+    };
+    weeks.forEach((week, index) => {
+      if (week.answers === 0) {
+        endRun();
+        return;
+      }
+      const value = (100 * week.correct) / week.answers;
+      const x = xOf(index * 7 + 3.5);
+      const y = yOf(value);
+      run.push(x + "," + y);
+      trend.appendChild(
+        svg("rect", {
+          class: "trend-mark",
+          x: x - 7,
+          y: y - 7,
+          width: 14,
+          height: 14,
+          "data-week": dateKey(mondays[index]),
+          "data-value": Math.round(value),
         }),
       );
-    }
+    });
+    endRun();
+
+    const most = Math.max.apply(
+      null,
+      games.map((game) => game.answers),
+    );
+    const points = games.map((game) => ({
+      game: game,
+      x: xOf(daysSince(origin, game.start)),
+      y: yOf((100 * game.correct) / game.answers),
+      value: accuracy(game.correct, game.wrong),
+      r: Math.max(POINT_MIN_RADIUS, POINT_MAX_RADIUS * Math.sqrt(game.answers / most)),
+    }));
     for (const point of points) {
+      const faint = point.game.answers < MIN_TREND_ANSWERS;
       root.appendChild(
         svg("circle", {
-          class: "point",
+          class: faint ? "point faint" : "point",
           cx: point.x,
           cy: point.y,
-          r: 8,
-          "data-session": point.session,
-          "data-date": dateKey(point.date),
+          r: point.r,
+          "data-game": point.game.number,
+          "data-date": dateKey(point.game.start),
           "data-value": point.value,
+          "data-answers": point.game.answers,
         }),
       );
       if (points.length <= frame.maxValueLabels) {
-        text(root, "value", point.x, point.y - 16, "middle", point.value + "%");
+        text(root, "value", point.x, point.y - point.r - 10, "middle", point.value + "%");
       }
     }
-    drawXLabels(root, frame, points, "날짜 (하신 순서대로)");
-    return { root: root, count: points.length };
+    root.appendChild(trend);
+    drawXLabels(root, frame, weekTicks, "날짜 (세로줄은 월요일)");
+    return root;
   }
 
   // Round steps for the minutes axis, so its labels read easily.
@@ -479,7 +807,7 @@
 
   const byId = (id) => document.getElementById(id);
   const fileInput = byId("file-input");
-  const fileButton = byId("file-button");
+  const folderInput = byId("folder-input");
   const storedButton = byId("stored-button");
   const dropZone = byId("drop-zone");
   const message = byId("message");
@@ -505,7 +833,14 @@
   function showProblem(kind, title, detail) {
     report.hidden = true;
     byId("made-on").hidden = true;
+    byId("choose-title").textContent = "기록 파일 열기";
     showMessage(kind, title, detail);
+  }
+
+  function setNote(id, textOrEmpty) {
+    const note = byId(id);
+    note.textContent = textOrEmpty;
+    note.hidden = textOrEmpty === "";
   }
 
   function setTotal(name, value, detailLines) {
@@ -520,11 +855,15 @@
     }
   }
 
-  function cell(row, text, className) {
+  // A table cell; `label` names it where a narrow screen shows each row as a card.
+  function cell(row, text, className, label) {
     const element = document.createElement("td");
     element.textContent = text;
     if (className) {
       element.className = className;
+    }
+    if (label) {
+      element.dataset.label = label;
     }
     row.appendChild(element);
     return element;
@@ -532,11 +871,16 @@
 
   function fillTable(sessions) {
     const body = report.querySelector("#sessions tbody");
+    const labels = [...report.querySelectorAll("#sessions thead th")].map((th) => th.textContent);
     body.textContent = "";
-    sessions.forEach((session, index) => {
+    for (const session of sessions) {
       const row = document.createElement("tr");
-      cell(row, String(index + 1), "number");
-      const when = cell(row, "", "when");
+      const game = session.answers > 0;
+      if (!game) {
+        row.className = "no-answers";
+      }
+      cell(row, game ? String(session.number) : NO_VALUE, "number", labels[0]);
+      const when = cell(row, "", "when", labels[1]);
       const day = document.createElement("span");
       day.className = "day";
       day.textContent = dateWithWeekday(session.start);
@@ -544,173 +888,340 @@
       time.className = "time";
       time.textContent = clockTime(session.start);
       when.append(day, " ", time);
-      cell(row, minutesText(session.seconds), "number");
-      cell(row, STATUS_TEXTS[session.status], "status " + session.status);
-      cell(row, String(session.correct), "number");
-      cell(row, String(session.wrong), "number");
-      cell(row, percentText(accuracy(session.correct, session.wrong)), "number");
+      cell(row, minutesText(session.seconds), "number", labels[2]);
+      cell(
+        row,
+        game ? STATUS_TEXTS[session.status] : NO_ANSWER_STATUS,
+        "status " + (game ? session.status : "none"),
+        labels[3],
+      );
+      cell(row, String(session.correct), "number", labels[4]);
+      cell(row, String(session.wrong), "number", labels[5]);
+      cell(row, percentText(accuracy(session.correct, session.wrong)), "number", labels[6]);
       body.appendChild(row);
-    });
+    }
   }
 
-  function fillTotals(sessions) {
-    const totals = totalsOf(sessions);
+  function fillTotals(sessions, games, answers) {
+    const totals = totalsOf(sessions, games);
     const minutes = minutesOf(totals.seconds);
-    const answers = totals.correct + totals.wrong;
-    setTotal("sessions", totals.sessions + "회", [
+    const sessionLines = [
       "끝까지 마침 " + totals.completed + "회",
-      "중간에 멈춤 " + (totals.sessions - totals.completed) + "회",
-    ]);
+      "중간에 멈춤 " + (totals.games - totals.completed) + "회",
+    ];
+    if (totals.abandoned > 0) {
+      sessionLines.push("답 없이 닫은 " + totals.abandoned + "회는 세지 않음");
+    }
+    setTotal("sessions", totals.games + "회", sessionLines);
     setTotal("minutes", minutes + "분", minutes >= 60 ? [hoursAndMinutes(minutes)] : []);
-    setTotal("answers", answers + "개", ["맞음 " + totals.correct, "틀림 " + totals.wrong]);
+    setTotal(
+      "average",
+      totals.games === 0 ? NO_VALUE : minutesText(totals.seconds / totals.games),
+      ["게임 한 번에 걸린 시간"],
+    );
+    setTotal("answers", totals.correct + totals.wrong + "개", [
+      "맞음 " + totals.correct,
+      "틀림 " + totals.wrong,
+    ]);
     setTotal("accuracy", percentText(accuracy(totals.correct, totals.wrong)), ["맞힌 답의 비율"]);
+    if (answers && answers.length > 0) {
+      const highest = Math.max.apply(
+        null,
+        answers.map((answer) => answer.level),
+      );
+      setTotal("level", highest + "단계", [TOTAL_LEVELS + "단계 중"]);
+    } else {
+      setTotal("level", NO_VALUE, [MESSAGES.needAnswerLogShort]);
+    }
   }
 
-  // The sessions on show, kept to draw the charts again when their box changes width.
-  let chartedSessions = null;
+  // A table of accuracy by some grouping: name, percentage with a bar, right of all answers.
+  function fillAccuracyTable(id, groups, nameOf) {
+    const body = byId(id).querySelector("tbody");
+    const labels = [...byId(id).querySelectorAll("thead th")].map((th) => th.textContent);
+    body.textContent = "";
+    for (const group of groups) {
+      const row = document.createElement("tr");
+      row.dataset.key = group.key;
+      const name = document.createElement("th");
+      name.scope = "row";
+      name.textContent = nameOf(group.key);
+      row.appendChild(name);
+      const share = cell(row, "", "share", labels[1]);
+      const value = document.createElement("span");
+      value.className = "share-value";
+      value.textContent = percentText(group.value);
+      const track = document.createElement("span");
+      track.className = "share-track";
+      track.setAttribute("aria-hidden", "true");
+      const fill = document.createElement("span");
+      fill.className = "share-fill";
+      fill.style.width = (group.value || 0) + "%";
+      track.appendChild(fill);
+      share.append(value, track);
+      cell(row, group.correct + " / " + group.answers + "개", "number", labels[2]);
+      body.appendChild(row);
+    }
+  }
+
+  function fillResponseTable(weeks) {
+    const body = byId("response-weeks").querySelector("tbody");
+    const labels = [...byId("response-weeks").querySelectorAll("thead th")].map(
+      (th) => th.textContent,
+    );
+    body.textContent = "";
+    for (const week of weeks) {
+      const row = document.createElement("tr");
+      row.dataset.week = week.key;
+      if (week.milliseconds === null) {
+        row.className = "no-answers";
+      }
+      cell(row, monthDay(week.monday) + " 주", "", labels[0]);
+      cell(row, week.answers === 0 ? "게임 안 함" : week.answers + "개", "number", labels[1]);
+      cell(
+        row,
+        week.milliseconds === null ? NO_VALUE : secondsText(week.milliseconds),
+        "number seconds",
+        labels[2],
+      );
+      body.appendChild(row);
+    }
+  }
+
+  // The sections that need the answer log: filled from it, or a sentence saying it is needed.
+  function fillAnswerDetails(answerLog, games) {
+    const details = byId("answer-details");
+    if (!answerLog || answerLog.rows.length === 0) {
+      details.hidden = true;
+      setNote("answers-missing", answerLog ? MESSAGES.answerLogEmpty : MESSAGES.needAnswerLog);
+      return;
+    }
+    setNote("answers-missing", "");
+    details.hidden = false;
+    const answers = answerLog.rows;
+    const byKind = accuracyBy(answers, (answer) => answer.kind);
+    const kindOrder = Object.keys(KIND_TEXTS);
+    byKind.sort((a, b) => kindOrder.indexOf(a.key) - kindOrder.indexOf(b.key));
+    fillAccuracyTable("by-kind", byKind, (key) => KIND_TEXTS[key]);
+    // The medicine remembered least first: that is what a caregiver can help with.
+    const byMedicine = accuracyBy(answers, (answer) => answer.medicine);
+    byMedicine.sort((a, b) => a.value - b.value || a.key.localeCompare(b.key, "ko"));
+    fillAccuracyTable("by-medicine", byMedicine, (key) => key);
+    const starts = answers.map((answer) => answer.start).concat(games.map((game) => game.start));
+    const first = new Date(Math.min.apply(null, starts));
+    const last = new Date(Math.max.apply(null, starts));
+    const weeks = weeklyResponse(answers, first, last);
+    fillResponseTable(weeks);
+    setNote("response-sentence", responseSentence(weeks));
+  }
+
+  // What is on show, kept to draw the charts again when their box changes width.
+  let charted = null;
   let chartedWidth = 0;
 
-  function fillCharts(sessions) {
+  function fillCharts(games) {
     const accuracyBox = byId("accuracy-chart");
-    const accuracyNote = byId("accuracy-note");
     const weeklyBox = byId("weekly-chart");
-    const weeklyNote = byId("weekly-note");
-    chartedSessions = sessions;
+    charted = games;
     chartedWidth = weeklyBox.clientWidth;
     const frame = chartFrame(chartedWidth);
     // The width the charts were last drawn for, so that a resize can be seen to have landed.
     accuracyBox.dataset.drawnWidth = weeklyBox.dataset.drawnWidth = String(chartedWidth);
 
-    const drawn = accuracyChart(sessions, frame);
     accuracyBox.textContent = "";
-    accuracyBox.hidden = drawn.count === 0;
-    if (drawn.count > 0) {
-      accuracyBox.appendChild(drawn.root);
-    }
-    accuracyNote.textContent = drawn.count === 0 ? MESSAGES.noAccuracyPoints : "";
-    accuracyNote.hidden = drawn.count > 0;
-
-    const weeks = weeklyMinutes(sessions);
-    const shown = weeks.slice(-MAX_WEEKS);
     weeklyBox.textContent = "";
+    const none = games.length === 0;
+    accuracyBox.hidden = weeklyBox.hidden = none;
+    byId("accuracy-legend").hidden = none;
+    setNote("accuracy-note", none ? MESSAGES.noAccuracyPoints : "");
+    if (none) {
+      setNote("weekly-note", "");
+      return;
+    }
+    accuracyBox.appendChild(accuracyChart(games, frame));
+    const weeks = weeklyMinutes(games);
+    const shown = weeks.slice(-MAX_WEEKS);
     weeklyBox.appendChild(weeklyChart(shown, frame));
-    weeklyNote.textContent = weeks.length > shown.length ? MESSAGES.weeksCut(MAX_WEEKS) : "";
-    weeklyNote.hidden = weeks.length === shown.length;
+    setNote("weekly-note", weeks.length > shown.length ? MESSAGES.weeksCut(MAX_WEEKS) : "");
   }
 
-  function showReport(sessions, skipped, source) {
+  function showReport(sessionLog, answerLog, source, otherFiles) {
     clearMessage();
+    const sessions = sessionLog.rows;
+    // A session closed before any answer is no game: it keeps a row but gets no number.
+    const games = sessions.filter((session) => session.answers > 0);
+    games.forEach((game, index) => {
+      game.number = index + 1;
+    });
     byId("source").textContent = source;
     const first = sessions[0].start;
     const last = sessions[sessions.length - 1].start;
     byId("period").textContent =
       "기간: " + longDate(first) + (dateKey(first) === dateKey(last) ? "" : " ~ " + longDate(last));
-    fillTotals(sessions);
-    const note = byId("skipped-note");
-    note.textContent = skipped > 0 ? MESSAGES.skipped(skipped) : "";
-    note.hidden = skipped === 0;
+    byId("trend").textContent = trendSentence(games);
+    fillTotals(sessions, games, answerLog && answerLog.rows);
+    setNote(
+      "skipped-note",
+      sessionLog.skipped > 0 ? MESSAGES.sessionRowsSkipped(sessionLog.skipped) : "",
+    );
+    setNote(
+      "answer-skipped-note",
+      answerLog && answerLog.skipped > 0 ? MESSAGES.answerRowsSkipped(answerLog.skipped) : "",
+    );
+    setNote("other-files-note", otherFiles > 0 ? MESSAGES.otherFiles(otherFiles) : "");
     fillTable(sessions);
     report.hidden = false;
-    fillCharts(sessions);
+    fillCharts(games);
+    fillAnswerDetails(answerLog, games);
+    byId("choose-title").textContent = "다른 기록 파일 열기";
     const madeOn = byId("made-on");
     madeOn.textContent = "만든 날: " + longDate(new Date());
     madeOn.hidden = false;
   }
 
-  function present(text, source) {
-    const result = readSessions(text);
-    if (result.error === "empty") {
-      showProblem("problem", MESSAGES.empty);
-    } else if (result.error === "header") {
-      const detail = result.missing.length > 0 ? MESSAGES.missingColumns(result.missing) : "";
-      showProblem("problem", MESSAGES.unknownHeader, detail);
-    } else if (result.sessions.length === 0 && result.skipped === 0) {
-      showProblem("info", MESSAGES.noSessions);
-    } else if (result.sessions.length === 0) {
-      showProblem("problem", MESSAGES.noReadableRows, MESSAGES.skipped(result.skipped));
-    } else {
-      showReport(result.sessions, result.skipped, source);
-    }
+  // Picks, among several files, the one the game named so, else the first of that kind.
+  function pick(candidates, name) {
+    return candidates.find((file) => file.name === name) || candidates[0] || null;
   }
 
-  // UTF-8, with the byte-order mark that spreadsheet programs add dropped.
+  // Shows the report of some files ({ name, text }): the session file and the answer log are
+  // told apart by their first line, whatever the files are called.
+  function present(files, source) {
+    const read = files.map((file) => ({ ...file, table: tableOf(file.text) }));
+    const known = (kind) => read.filter((file) => file.table && kindOfTable(file.table) === kind);
+    const sessionFile = pick(known("sessions"), SESSION_FILE_NAME);
+    const answerFile = pick(known("answers"), ANSWER_FILE_NAME);
+    const unknown = read.filter((file) => file.table && !kindOfTable(file.table));
+    if (!sessionFile) {
+      if (answerFile) {
+        showProblem("problem", MESSAGES.onlyAnswers);
+      } else if (unknown.length === 0) {
+        showProblem("problem", MESSAGES.empty);
+      } else {
+        const missing = unknown.length === 1 ? missingOf(unknown[0].table, SESSION_COLUMNS) : [];
+        const detail = missing.length > 0 ? MESSAGES.missingColumns(missing) : "";
+        showProblem("problem", MESSAGES.unknownHeader, detail);
+      }
+      return;
+    }
+    const sessionLog = rowsOf(sessionFile.table, toSession);
+    if (sessionLog.rows.length === 0) {
+      if (sessionLog.skipped === 0) {
+        showProblem("info", MESSAGES.noSessions);
+      } else {
+        showProblem("problem", MESSAGES.noReadableRows, MESSAGES.skipped(sessionLog.skipped));
+      }
+      return;
+    }
+    // Rows come in the order the sessions ended; the report reads by when they began.
+    sessionLog.rows.sort((a, b) => a.start - b.start);
+    const answerLog = answerFile ? rowsOf(answerFile.table, toAnswer) : null;
+    const used = [sessionFile, answerFile].filter(Boolean).map((file) => file.name);
+    showReport(
+      sessionLog,
+      answerLog,
+      source || MESSAGES.fileSource(used),
+      unknown.length,
+    );
+  }
+
+  // UTF-8, with the byte-order mark that the answer log and spreadsheet programs carry dropped.
   function decode(bytes) {
     return new TextDecoder("utf-8").decode(bytes);
   }
 
-  function openFile(file) {
-    if (file.size > MAX_FILE_BYTES) {
-      showProblem("problem", MESSAGES.tooLarge);
-      return;
-    }
-    const reader = new FileReader();
-    reader.onload = () =>
-      present(decode(new Uint8Array(reader.result)), MESSAGES.fileSource(file.name));
-    reader.onerror = () => showProblem("problem", MESSAGES.unreadable);
-    reader.readAsArrayBuffer(file);
+  function withoutBom(text) {
+    return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
   }
 
-  // The session file the browser build keeps, as bytes; null when there is none. Opening
-  // the database must not create it: the game creates it, with its own layout, on first use.
-  function readStoredFile() {
+  function readFileText(file) {
     return new Promise((resolve, reject) => {
-      let absent = false;
-      const request = window.indexedDB.open(STORED_DATABASE);
-      request.onupgradeneeded = () => {
-        absent = true;
-        request.transaction.abort();
-      };
-      request.onerror = (event) => {
-        event.preventDefault();
-        if (absent) {
-          resolve(null);
-        } else {
-          reject(request.error);
-        }
-      };
-      request.onsuccess = () => {
-        const database = request.result;
-        if (!database.objectStoreNames.contains(STORED_STORE)) {
-          database.close();
-          resolve(null);
-          return;
-        }
-        const get = database
-          .transaction(STORED_STORE, "readonly")
-          .objectStore(STORED_STORE)
-          .get(STORED_KEY);
-        get.onsuccess = () => {
-          database.close();
-          const entry = get.result;
-          const contents = entry && entry.contents;
-          // The game's build stores the bytes as an Int8Array; any byte view or buffer will do.
-          if (ArrayBuffer.isView(contents)) {
-            resolve(new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength));
-          } else if (contents instanceof ArrayBuffer) {
-            resolve(new Uint8Array(contents));
-          } else {
-            resolve(null);
-          }
-        };
-        get.onerror = (event) => {
-          event.preventDefault();
-          database.close();
-          reject(get.error);
-        };
-      };
+      const reader = new FileReader();
+      reader.onload = () => resolve(decode(new Uint8Array(reader.result)));
+      reader.onerror = () => reject(reader.error);
+      reader.readAsArrayBuffer(file);
     });
   }
 
+  // Reads picked or dropped files; from a folder, only its CSV files are looked at.
+  function openFiles(fileList, fromFolder) {
+    let files = [...fileList];
+    if (fromFolder) {
+      files = files.filter((file) => /\.csv$/i.test(file.name)).slice(0, MAX_FOLDER_FILES);
+      if (files.length === 0) {
+        showProblem("problem", MESSAGES.noFiles);
+        return;
+      }
+    }
+    if (files.length === 0) {
+      return;
+    }
+    const small = files.filter((file) => file.size <= MAX_FILE_BYTES);
+    if (small.length === 0) {
+      showProblem("problem", MESSAGES.tooLarge);
+      return;
+    }
+    showMessage("info", MESSAGES.reading);
+    Promise.all(small.map((file) => readFileText(file).then((text) => ({ name: file.name, text }))))
+      .then((read) => present(read, null))
+      .catch(() => showProblem("problem", MESSAGES.unreadable));
+  }
+
+  // The files of a dropped folder (and its folders, a few levels down).
+  function filesOfEntry(entry, depth) {
+    if (entry.isFile) {
+      return new Promise((resolve) => entry.file((file) => resolve([file]), () => resolve([])));
+    }
+    if (!entry.isDirectory || depth > 3) {
+      return Promise.resolve([]);
+    }
+    const reader = entry.createReader();
+    const entries = [];
+    return new Promise((resolve) => {
+      const readMore = () =>
+        reader.readEntries(
+          (batch) => {
+            if (batch.length === 0) {
+              resolve(entries);
+            } else {
+              entries.push(...batch);
+              readMore();
+            }
+          },
+          () => resolve(entries),
+        );
+      readMore();
+    }).then((children) =>
+      Promise.all(children.map((child) => filesOfEntry(child, depth + 1))).then((lists) =>
+        lists.flat(),
+      ),
+    );
+  }
+
+  // The game's files as this browser keeps them, through the game page's records module.
+  function storedRecords() {
+    return window.ByeorisomRecords && typeof window.ByeorisomRecords.readFile === "function"
+      ? window.ByeorisomRecords
+      : null;
+  }
+
   function openStored() {
+    const records = storedRecords();
     storedButton.disabled = true;
     showMessage("info", MESSAGES.reading);
-    readStoredFile()
-      .then((bytes) => {
-        if (bytes === null) {
+    const read = (name) => Promise.resolve().then(() => records.readFile(name));
+    // A log of answers that cannot be read leaves the games to show.
+    Promise.all([read(SESSION_FILE_NAME), read(ANSWER_FILE_NAME).catch(() => "")])
+      .then(([sessionText, answerText]) => {
+        if (typeof sessionText !== "string" || sessionText.trim() === "") {
           showProblem("info", MESSAGES.storedNone);
-        } else {
-          present(decode(bytes), MESSAGES.storedSource);
+          return;
         }
+        const files = [{ name: SESSION_FILE_NAME, text: withoutBom(sessionText) }];
+        if (typeof answerText === "string" && answerText.trim() !== "") {
+          files.push({ name: ANSWER_FILE_NAME, text: withoutBom(answerText) });
+        }
+        present(files, MESSAGES.storedSource);
       })
       .catch(() => showProblem("problem", MESSAGES.storedUnreadable))
       .then(() => {
@@ -718,17 +1229,20 @@
       });
   }
 
-  fileButton.addEventListener("click", () => fileInput.click());
-  fileInput.addEventListener("change", () => {
-    const file = fileInput.files && fileInput.files[0];
-    if (file) {
-      openFile(file);
-    }
-    // Picking the same file again, after the game wrote more, reads it afresh.
-    fileInput.value = "";
-  });
+  byId("file-button").addEventListener("click", () => fileInput.click());
+  byId("folder-button").addEventListener("click", () => folderInput.click());
+  for (const input of [fileInput, folderInput]) {
+    input.addEventListener("change", () => {
+      if (input.files && input.files.length > 0) {
+        openFiles(input.files, input === folderInput);
+      }
+      // Picking the same file again, after the game wrote more, reads it afresh.
+      input.value = "";
+    });
+  }
 
-  // A file dropped anywhere on the page is read, never opened by the browser in its place.
+  // Files or a folder dropped anywhere on the page are read, never opened by the browser in
+  // its place.
   let dragDepth = 0;
   document.addEventListener("dragenter", (event) => {
     event.preventDefault();
@@ -751,9 +1265,20 @@
     event.preventDefault();
     dragDepth = 0;
     dropZone.classList.remove("dragging");
-    const files = event.dataTransfer && event.dataTransfer.files;
-    if (files && files.length > 0) {
-      openFile(files[0]);
+    const transfer = event.dataTransfer;
+    if (!transfer) {
+      return;
+    }
+    // Entries must be taken while the drop is being handled; their files can come later.
+    const entries = [...(transfer.items || [])]
+      .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+      .filter(Boolean);
+    if (entries.some((entry) => entry.isDirectory)) {
+      Promise.all(entries.map((entry) => filesOfEntry(entry, 0))).then((lists) =>
+        openFiles(lists.flat(), true),
+      );
+    } else if (transfer.files && transfer.files.length > 0) {
+      openFiles(transfer.files, false);
     }
   });
 
@@ -762,17 +1287,25 @@
   // Turning a tablet or resizing the window redraws the charts for their new width.
   window.addEventListener("resize", () => {
     const width = byId("weekly-chart").clientWidth;
-    if (chartedSessions && !report.hidden && width > 0 && width !== chartedWidth) {
-      fillCharts(chartedSessions);
+    if (charted && !report.hidden && width > 0 && width !== chartedWidth) {
+      fillCharts(charted);
     }
   });
 
-  // The stored records and the game exist only where the browser build is served; a page
-  // opened straight from the disk has neither.
+  // The game exists only where the browser build is served; the copy installed with the
+  // program is opened straight from the disk.
   const served = location.protocol === "http:" || location.protocol === "https:";
-  if (served && window.indexedDB) {
+  byId("game-link-line").hidden = !served;
+  const records = storedRecords();
+  byId("file-help").textContent = records ? HELP.browser : served ? HELP.served : HELP.installed;
+  if (!records) {
+    // With no records at hand, picking the files is the first thing to do.
+    byId("file-button").classList.replace("secondary", "primary");
+  }
+  if (records) {
+    // Opened from the game: this browser's records at once, without a click.
     storedButton.hidden = false;
     storedButton.addEventListener("click", openStored);
+    openStored();
   }
-  byId("game-link-line").hidden = !served;
 })();
