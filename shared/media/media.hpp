@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "constants.hpp"
+#include "color.hpp"
 #include "rect.hpp"
 
 namespace byeorisom {

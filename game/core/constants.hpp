@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "color.hpp"
+
 namespace byeorisom {
 
 // Fixed when the program is built: true only in the browser build (and in the native
@@ -18,13 +20,6 @@ inline constexpr bool IS_WEB_PLATFORM = true;
 #else
 inline constexpr bool IS_WEB_PLATFORM = false;
 #endif
-
-struct Color {
-    std::uint8_t r = 0;  // red, 0 to 255
-    std::uint8_t g = 0;  // green
-    std::uint8_t b = 0;  // blue
-    friend constexpr bool operator==(Color, Color) = default;
-};
 
 struct Palette {
     Color WHITE;         // boards, buttons, top bar, toast
