@@ -32,7 +32,7 @@ WebRun& web_run() {
 }
 
 std::string session_file_path() {
-    return session_log_dir() + "/" + std::string(Game::SESSION_NAME) + "_sessions.csv";
+    return session_log_dir() + "/" + std::string(SESSION_FILE_NAME);
 }
 
 void shut_down() {

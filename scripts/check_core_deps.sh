@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when any unit of the SDL-free core (byeorisom_core and its web flavour) reaches an
+# Fails when any unit of the SDL-free core (byeorisom_core, its web flavour and the facts
+# writer) reaches an
 # SDL header, directly or through another header. Reads the build's compile_commands.json
 # and asks the compiler for each unit's full list of headers.
 #   scripts/check_core_deps.sh BUILD_DIR
@@ -13,7 +14,7 @@ build = sys.argv[1]
 with open(f"{build}/compile_commands.json") as f:
     entries = json.load(f)
 core = [e for e in entries
-        if re.search(r"CMakeFiles/byeorisom_core(_web)?\.dir/", e.get("output", "") + e.get("command", ""))]
+        if re.search(r"CMakeFiles/(byeorisom_core(_web)?|make_web_facts)\.dir/", e.get("output", "") + e.get("command", ""))]
 if not core:
     sys.exit(f"no core units found in {build}/compile_commands.json")
 sdl = re.compile(r"(^|/)SDL2?/|(^|/)SDL[^/\s]*\.h\b")

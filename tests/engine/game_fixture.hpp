@@ -25,7 +25,6 @@ namespace byeorisom::test {
 namespace fs = std::filesystem;
 
 inline constexpr std::uint32_t FIXED_SEED = 20250314;
-inline const std::string SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
 
 using TempDir = support::TempFolder;
 
