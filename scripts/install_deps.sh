@@ -22,7 +22,7 @@ fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev hyperfine valgrind python3)
 font=(fonttools fonts-noto-cjk)
 
-[ $# -gt 0 ] || { sed -n '4,12p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '5,12p' "$0" >&2; exit 2; }
 
 wanted=()
 need_npm=0
