@@ -69,7 +69,8 @@ bool GameFlow::apply(const Action& action) {
             if (!answering()) {
                 return false;
             }
-            keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, action.arrow);
+            keyboard_focus_index =
+                move_rect_focus(option_rects, keyboard_focus_index, action.arrow);
             return true;
         case ActionKind::choose:
             if (!answering()) {
@@ -119,9 +120,9 @@ bool GameFlow::_go_on(const Action& action) {
                 _handle_choice(keyboard_focus_index);
             } else {
                 // A press chooses the first option under it; between the buttons, nothing.
-                const auto hit = std::find_if(option_rects.begin(), option_rects.end(), [&](const Rect& r) {
-                    return r.contains_point(action.at->x, action.at->y);
-                });
+                const auto hit = std::find_if(
+                    option_rects.begin(), option_rects.end(),
+                    [&](const Rect& r) { return r.contains_point(action.at->x, action.at->y); });
                 if (hit == option_rects.end()) {
                     return false;
                 }
@@ -211,13 +212,16 @@ void GameFlow::_prepare_trial() {
 }
 
 void GameFlow::_layout(int option_count) {
-    BoardLayout layout = layout_board(SCREEN_WIDTH(), SCREEN_HEIGHT(), option_columns_, option_count);
+    BoardLayout layout =
+        layout_board(SCREEN_WIDTH(), SCREEN_HEIGHT(), option_columns_, option_count);
     board_rect = layout.board_rect;
     prompt_rect = layout.prompt_rect;
     option_rects = std::move(layout.option_rects);
 }
 
-void GameFlow::_advance_study() { ++study_index; }
+void GameFlow::_advance_study() {
+    ++study_index;
+}
 
 void GameFlow::_set_feedback(std::string_view message_key, Color color) {
     feedback_text = std::string(language_manager.get_text(message_key));
@@ -307,7 +311,9 @@ void GameFlow::_go_menu() {
     state = GameState::menu;
 }
 
-bool GameFlow::_safe_is_last() const { return level_manager.is_last_level(); }
+bool GameFlow::_safe_is_last() const {
+    return level_manager.is_last_level();
+}
 
 void GameFlow::_advance_level() {
     if (_safe_is_last()) {

@@ -65,7 +65,7 @@ struct FlowSettings {
 };
 
 class GameFlow {
-public:
+  public:
     GameFlow(const FlowSettings& settings, std::uint32_t seed, SessionLoggerOptions logger_options,
              std::function<void()> after_session_record = {});
     virtual ~GameFlow() = default;
@@ -110,7 +110,7 @@ public:
     SessionLogger session_logger;
     bool session_active = false;
 
-protected:
+  protected:
     bool _go_on(const Action& action);
     bool _back(const Action& action);
     void _go_next_level();
@@ -128,7 +128,7 @@ protected:
     void _go_menu();
     bool _safe_is_last() const;
 
-private:
+  private:
     int option_columns_;
     std::function<void()> after_session_record_;
 };

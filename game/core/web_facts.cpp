@@ -69,7 +69,8 @@ std::string web_facts_js() {
         {"guideHeadings", list({GUIDE_HEADINGS.begin(), GUIDE_HEADINGS.end()})},
         {"guideKicker", quoted(GUIDE_KICKER)},
         // The toast takes the colour of the answer it reports.
-        {"toastKinds", map({{texts.get_text("correct"), "good"}, {texts.get_text("wrong"), "bad"}})},
+        {"toastKinds",
+         map({{texts.get_text("correct"), "good"}, {texts.get_text("wrong"), "bad"}})},
         {"dialogKinds", map({{LEVEL_COMPLETE_KICKER, state_name(GameState::level_complete)},
                              {GAME_COMPLETE_KICKER, state_name(GameState::game_complete)},
                              {GUIDE_KICKER, "guide"}})},
