@@ -11,7 +11,7 @@ if [ "${1:-}" = web ]; then
   exec python3 -m http.server 8000 --bind 127.0.0.1 --directory web
 fi
 
-scripts/install_deps.sh desktop
+scripts/install_deps.sh play
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
 exec build/byeorisom

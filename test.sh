@@ -10,7 +10,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n==== %s ====\n' "$*"; }
 
 step "dependencies"
-scripts/install_deps.sh desktop
+scripts/install_deps.sh test
+
+step "format"
+# Every C++ file as .clang-format lays it out.
+git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 step "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -15,40 +15,18 @@
 
 #include "game.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_game.hpp"
 
 namespace byeorisom::bench {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::uint32_t BENCH_SEED = 20250314;
-
 using TempDir = support::TempFolder;
-
-inline EngineServices bench_services(const fs::path& folder) {
-    EngineServices services;
-    services.seed = BENCH_SEED;
-    services.log_dir = (folder / "logs").string();
-    const std::string fallback = (folder / "fallback").string();
-    services.fallback_dir = [fallback] { return fallback; };
-    return services;
-}
-
-// Shuts the media layer down the way the program does: fonts close before the font engine.
-inline void shut_down_media() {
-    if (TTF_WasInit() != 0) {
-        TTF_Quit();
-    }
-    SDL_Quit();
-}
 
 class BenchGame {
   public:
-    BenchGame() : game_(std::make_unique<Game>(bench_services(temp_.path()))) {
+    BenchGame() : game_(std::make_unique<Game>(support::test_services(temp_.path()))) {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-    ~BenchGame() {
-        game_.reset();
-        shut_down_media();
     }
     BenchGame(const BenchGame&) = delete;
     BenchGame& operator=(const BenchGame&) = delete;
@@ -158,6 +136,7 @@ class BenchGame {
     }
 
     TempDir temp_;
+    MediaLayer media_;  // outlives the game
     std::unique_ptr<Game> game_;
 };
 

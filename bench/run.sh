@@ -25,7 +25,7 @@ else
   repetitions=15 min_time=0.3 runs=40 loads=9
 fi
 
-scripts/install_deps.sh all
+scripts/install_deps.sh bench web browser-test
 
 # ---- build ----
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBYEORISOM_BENCH=ON \
@@ -37,9 +37,6 @@ NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} emcmake cmake -S . -B "$roo
   -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DBYEORISOM_TESTS=OFF >/dev/null
 NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} cmake --build "$root/build-bench-web" -j2
-if [ ! -d tests/browser/node_modules/playwright-core ]; then
-  (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-fi
 
 # ---- a quiet machine ----
 load1() { cut -d ' ' -f 1 /proc/loadavg; }

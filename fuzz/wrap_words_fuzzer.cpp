@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "senior_helpers.hpp"
+#include "word_wrap.hpp"
 
 namespace {
 

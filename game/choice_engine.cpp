@@ -5,7 +5,6 @@
 #include <random>
 
 #include "platform_utils.hpp"
-#include "web_dom_overlay.hpp"
 
 namespace byeorisom {
 
@@ -64,19 +63,18 @@ ChoiceGame::ChoiceGame(EngineServices services)
     : ChoiceGame(GameSettings{CAPTION, SESSION_NAME, OPTION_COLUMNS}, std::move(services)) {}
 
 ChoiceGame::ChoiceGame(const GameSettings& settings, EngineServices services)
-    : settings_(settings),
+    : GameFlow(FlowSettings{settings.SESSION_NAME, settings.OPTION_COLUMNS}, seed_from(services),
+               logger_options(services), services.after_session_record),
+      settings_(settings),
       host_page_(services.host_page),
       window_(open_window(settings)),
       screen_(window_surface(window_.get())),
       last_frame_ticks_(SDL_GetPerformanceCounter()),
-      level_manager(seed_from(services)),
-      ui_renderer(screen_, language_manager),
-      session_logger(std::string(settings.SESSION_NAME), logger_options(services)),
-      after_session_record_(std::move(services.after_session_record)) {}
+      ui_renderer(screen_, language_manager) {}
 
 ChoiceGame::~ChoiceGame() = default;
 
-void ChoiceGame::install_overlay(std::unique_ptr<WebDomOverlay> overlay) {
+void ChoiceGame::install_overlay(std::unique_ptr<FrameWrapper> overlay) {
     overlay_ = std::move(overlay);
 }
 
@@ -115,11 +113,16 @@ void ChoiceGame::_pace_frame(int frames_per_second) {
     last_frame_ticks_ = now;
 }
 
+SDL_Surface* ChoiceGame::_refresh_screen() {
+    screen_ = window_surface(window_.get());
+    ui_renderer.screen = screen_;
+    return screen_;
+}
+
 void ChoiceGame::draw() {
     _reset_web_content_blocks();
     // A resize replaces the window's surface; the layout keeps the start-up size.
-    screen_ = window_surface(window_.get());
-    ui_renderer.screen = screen_;
+    _refresh_screen();
     fill_frame(screen_, COLORS.BACKGROUND);
     _draw_state();
     SDL_UpdateWindowSurface(window_.get());

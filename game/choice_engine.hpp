@@ -1,6 +1,7 @@
 // The engine of the family of question-and-options games: the window and the frame loop,
-// the state machine with its input rules, the board layout and the play screens. What is
-// particular to one game comes in through its settings and its content object.
+// SDL's events turned into the flow's actions, and the play screens. The rules themselves
+// are the flow's (core/game_flow.hpp). What is particular to one game comes in through its
+// settings and its content object.
 #pragma once
 
 #include <SDL.h>
@@ -15,17 +16,24 @@
 
 #include "board_layout.hpp"
 #include "constants.hpp"
+#include "game_flow.hpp"
 #include "host_page.hpp"
-#include "language.hpp"
-#include "levels.hpp"
 #include "media.hpp"
-#include "shared_session_logger.hpp"
 #include "ui.hpp"
 #include "web_payload.hpp"
 
 namespace byeorisom {
 
+class ChoiceGame;
 class WebDomOverlay;
+
+// Steps the browser build wraps around the game's own update and draw.
+class FrameWrapper {
+public:
+    virtual ~FrameWrapper() = default;
+    virtual void update(ChoiceGame& game) = 0;
+    virtual void draw(ChoiceGame& game) = 0;
+};
 
 struct IconSize {
     int width = 0;
@@ -66,7 +74,7 @@ struct MediaError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class ChoiceGame {
+class ChoiceGame : public GameFlow {
     // Declared first: the window must exist before the renderer loads its fonts.
     GameSettings settings_;
     HostPage* host_page_ = nullptr;
@@ -90,66 +98,30 @@ public:
     // One frame: events, update, draw and present; false once a window close was seen.
     bool frame();
     bool handle_events();
-    void update();
     void draw();
-
-    // ---- game flow ----
-    void start_level(int level_index);
-    void _finish_session(const std::string& status);
-    bool level_study_active() const;
-    // Only for the browser page's actions, which act as a player would.
-    void _start_new_game();
 
     // ---- owned objects ----
     SDL_Window* window() const { return window_.get(); }
     SDL_Surface* screen() const { return screen_; }
     const GameSettings& settings() const { return settings_; }
-    LanguageManager language_manager;
-    LevelManager level_manager;
     UIRenderer ui_renderer;
     HostPage* host_page() const { return host_page_; }
-
-    // ---- game-flow fields ----
-    GameState state = GameState::menu;
-    int feedback_timer = 0;
-    std::string feedback_text;
-    Color feedback_color = COLORS.SUCCESS;
-    std::vector<Rect> option_rects;
-    int keyboard_focus_index = 0;
-    std::vector<std::string> summary_lines;
-    int license_scroll_offset = 0;
-    int total_score = 0;
-    int total_trials = 0;
-    bool pending_advance = false;
-    bool study_phase = false;
-    std::vector<StudyScreen> study_screens;
-    int study_index = 0;
-    Rect board_rect;
-    Rect prompt_rect;
-
-    SessionLogger session_logger;
-    bool session_active = false;
 
     // ---- browser text blocks ----
     void _reset_web_content_blocks() { web_content_blocks_.clear(); }
     std::vector<WebContentBlock> _build_web_content_blocks() const { return web_content_blocks_; }
 
     // The browser overlay wraps update and draw once it is installed.
-    void install_overlay(std::unique_ptr<WebDomOverlay> overlay);
-    WebDomOverlay* overlay() const { return overlay_.get(); }
+    void install_overlay(std::unique_ptr<FrameWrapper> overlay);
+    // The installed browser overlay, or null (defined with the overlay).
+    WebDomOverlay* overlay() const;
 
 protected:
-    // ---- game flow (choice_engine_flow.cpp) ----
+    // ---- SDL's input as the flow's actions (choice_engine_input.cpp) ----
     void _handle_key(SDL_Keycode key);
     void _pointer_pressed(Point pointer_pos);
-    void _go_next_level();
-    void _prepare_trial();
-    void _advance_study();
-    void _set_feedback(std::string_view message_key, Color color);
-    void _handle_choice(int option_index);
-    void _advance_after_feedback();
-    void _ensure_session_started();
-    void _layout(int option_count);
+    // The window's surface as it is now; a resize replaces it.
+    SDL_Surface* _refresh_screen();
 
     // ---- play screens (choice_engine_screens.cpp) ----
     void _draw_state();
@@ -162,11 +134,9 @@ protected:
 
 private:
     std::vector<WebContentBlock> web_content_blocks_;
-    std::unique_ptr<WebDomOverlay> overlay_;
-    std::function<void()> after_session_record_;
+    std::unique_ptr<FrameWrapper> overlay_;
 
     void _pace_frame(int frames_per_second);
-    friend class WebDomOverlay;
 };
 
 }  // namespace byeorisom

@@ -2,12 +2,14 @@
 // shrunk smoothly to fit, and kept for the whole run; a failed load is remembered too.
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,52 +23,92 @@ namespace {
 // Keyed by (file name, size limit); an empty entry records a failed load.
 std::map<std::pair<std::string, int>, SurfacePtr> IMAGE_CACHE;
 
-// Pictures are PNG files no larger than this each way.
-constexpr std::uint32_t ICON_SOURCE_LIMIT = 4096;
-constexpr std::uintmax_t ICON_FILE_LIMIT = 32 << 20;  // bytes
+// The most pixels a picture may claim: its decoded copy (four bytes a pixel) stays within
+// what a tablet can spare. 16 million is a 4096 x 4096 picture.
+constexpr std::uint64_t ICON_PIXEL_LIMIT = 4096ull * 4096;
 
-// Whether a file is a PNG whose chunks all lie inside it up to its end chunk, showing a
-// picture no larger than ICON_SOURCE_LIMIT. The decoder reserves memory for whatever size
-// the header claims, and reads on past the end of a cut-off file, where it may never stop.
-bool sound_png(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > ICON_FILE_LIMIT) {
-        return false;
+std::uint32_t big_endian(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return std::uint32_t{std::uint8_t(bytes[at + k])}; };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+std::uint32_t little_endian(std::string_view bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int k = count - 1; k >= 0; --k) {
+        value = value << 8 | std::uint8_t(bytes[at + static_cast<std::size_t>(k)]);
     }
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    static constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1A\n";
-    if (bytes.compare(0, SIGNATURE.size(), SIGNATURE) != 0) {
-        return false;
-    }
-    const auto big_endian = [&](std::size_t at) {
-        const auto byte = [&](std::size_t k) { return std::uint32_t{std::uint8_t(bytes[at + k])}; };
-        return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-    };
-    for (std::size_t at = SIGNATURE.size();;) {
+    return value;
+}
+
+bool pixels_allowed(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width * height <= ICON_PIXEL_LIMIT;
+}
+
+// A PNG whose chunks all lie inside the file up to its end chunk, and whose header claims
+// no more pixels than allowed: the decoder reads on past the end of a cut-off file, where
+// it may never stop.
+bool sound_png(std::string_view bytes) {
+    for (std::size_t at = 8;;) {
         // Length, type, data and check sum.
-        if (bytes.size() - at < 12 || big_endian(at) > bytes.size() - at - 12) {
+        if (bytes.size() - at < 12 || big_endian(bytes, at) > bytes.size() - at - 12) {
             return false;
         }
-        const std::uint32_t length = big_endian(at);
-        const std::string_view type = std::string_view(bytes).substr(at + 4, 4);
-        if (at == SIGNATURE.size()) {
-            if (type != "IHDR" || length != 13) {
-                return false;
-            }
-            const std::uint32_t width = big_endian(at + 8);
-            const std::uint32_t height = big_endian(at + 12);
-            if (width == 0 || height == 0 || width > ICON_SOURCE_LIMIT ||
-                height > ICON_SOURCE_LIMIT) {
-                return false;
-            }
+        const std::uint32_t length = big_endian(bytes, at);
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (at == 8 && (type != "IHDR" || length != 13 ||
+                        !pixels_allowed(big_endian(bytes, at + 8), big_endian(bytes, at + 12)))) {
+            return false;
         }
         if (type == "IEND") {
             return true;
         }
         at += 12 + std::size_t{length};
     }
+}
+
+// The size a JPEG's frame header claims, or none before the file ends.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_size(std::string_view bytes) {
+    for (std::size_t at = 2; at + 9 <= bytes.size();) {
+        if (std::uint8_t(bytes[at]) != 0xFF) {
+            return std::nullopt;
+        }
+        const std::uint8_t marker = std::uint8_t(bytes[at + 1]);
+        const std::size_t length = std::size_t{std::uint8_t(bytes[at + 2])} << 8 | std::uint8_t(bytes[at + 3]);
+        // Start-of-frame markers, all but the table and restart markers among C0 to CF.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            const std::uint32_t height = std::uint32_t{std::uint8_t(bytes[at + 5])} << 8 | std::uint8_t(bytes[at + 6]);
+            const std::uint32_t width = std::uint32_t{std::uint8_t(bytes[at + 7])} << 8 | std::uint8_t(bytes[at + 8]);
+            return std::pair{width, height};
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+// Whether the picture may go to the decoder: one whose header claims more pixels than
+// allowed is refused before the decoder reserves memory for it. Formats whose header is
+// not read here go to the decoder as they are.
+bool picture_allowed(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string_view bytes = contents;
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) {
+        return sound_png(bytes);
+    }
+    if (bytes.starts_with("\xFF\xD8")) {
+        const auto size = jpeg_size(bytes);
+        return size && pixels_allowed(size->first, size->second);
+    }
+    if ((bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) && bytes.size() >= 10) {
+        return pixels_allowed(little_endian(bytes, 6, 2), little_endian(bytes, 8, 2));
+    }
+    if (bytes.starts_with("BM") && bytes.size() >= 26) {
+        // Height is negative for pictures stored top row first.
+        const auto height = static_cast<std::int32_t>(little_endian(bytes, 22, 4));
+        const std::uint64_t rows = height < 0 ? 0ull - static_cast<std::int64_t>(height) : std::uint64_t(height);
+        return pixels_allowed(little_endian(bytes, 18, 4), rows);
+    }
+    return !bytes.empty();
 }
 
 // For one axis: which source pixels each target pixel averages, and with what weight
@@ -172,12 +214,9 @@ SDL_Surface* load_icon_from(const std::string& base_dir, const std::string& file
         return found->second.get();
     }
     SurfacePtr& entry = IMAGE_CACHE[key];
-    if (max_size <= 0) {
-        return nullptr;
-    }
     const std::string path =
         (std::filesystem::path(base_dir) / "assets" / "icons" / file_name).string();
-    if (!sound_png(path)) {
+    if (!picture_allowed(path)) {
         return nullptr;
     }
     SurfacePtr loaded{IMG_Load(path.c_str())};

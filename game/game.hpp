@@ -8,7 +8,7 @@ namespace byeorisom {
 class Game : public ChoiceGame {
 public:
     static constexpr std::string_view CAPTION = "벼리솜";
-    static constexpr std::string_view SESSION_NAME = "vantel_55_medication_prospective";
+    static constexpr std::string_view SESSION_NAME = GAME_SESSION_NAME;
     static constexpr int OPTION_COLUMNS = 2;
 
     explicit Game(EngineServices services = {});

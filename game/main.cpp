@@ -3,7 +3,6 @@
 // loop or the browser drives the frames.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <exception>
 #include <iostream>
@@ -21,21 +20,10 @@
 namespace byeorisom {
 namespace {
 
-void shut_down(std::unique_ptr<Game>& game) {
-    if (game) {
-        game->_finish_session("stopped");
-    }
-    // Fonts are closed before the font engine stops.
-    game.reset();
-    if (TTF_WasInit() != 0) {
-        TTF_Quit();
-    }
-    SDL_Quit();
-}
-
 // The desktop entry: 0 after a normal close; after an error the shutdown still runs, one
 // line says what failed, and the status is 1.
 int run_desktop() {
+    const MediaLayer media;
     display_metrics(&read_display_size);
     print_banner(std::cout);
     std::unique_ptr<Game> game;
@@ -46,7 +34,10 @@ int run_desktop() {
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    shut_down(game);
+    if (game) {
+        game->_finish_session("stopped");
+    }
+    game.reset();
     if (!failure.empty()) {
         std::cerr << "벼리솜을 계속할 수 없습니다: " << failure << std::endl;
         return 1;

@@ -1,8 +1,6 @@
 // The overlay bridge, the captures and the action words of the browser build.
 #include "web_dom_overlay.hpp"
 
-#include "choice_engine.hpp"
-
 namespace byeorisom {
 
 HostPage* BrowserOverlayBridge::_bridge() const {
@@ -87,52 +85,11 @@ void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
     if (!action || action->empty()) {
         return;
     }
-    const std::string& word = *action;
-    if (word == "start" && game.state == GameState::menu) {
-        _reset_start_fields(game);
-        game.start_level(0);
-    } else if (word == "next" && game.state == GameState::level_complete) {
-        _advance_level(game);
-    } else if (word == "menu" &&
-               (game.state == GameState::level_complete || game.state == GameState::game_complete ||
-                game.state == GameState::license)) {
-        _go_menu(game);
-    } else {
-        return;
+    if (const auto wish = action_for_word(*action); wish && game.apply(*wish)) {
+        bridge.focus();
     }
-    bridge.focus();
 }
 
-void _reset_start_fields(ChoiceGame& game) {
-    game.total_score = 0;
-    game.total_trials = 0;
-    game.license_scroll_offset = 0;
-    game.summary_lines.clear();
-    game.feedback_text.clear();
-    game.feedback_timer = 0;
-}
-
-void _go_menu(ChoiceGame& game) {
-    if (game.state != GameState::menu && game.state != GameState::game_complete) {
-        game._finish_session("stopped");
-    }
-    game.license_scroll_offset = 0;
-    game.feedback_text.clear();
-    game.feedback_timer = 0;
-    game.summary_lines.clear();
-    game.state = GameState::menu;
-}
-
-bool _safe_is_last(const ChoiceGame& game) { return game.level_manager.is_last_level(); }
-
-void _advance_level(ChoiceGame& game) {
-    if (_safe_is_last(game)) {
-        game.state = GameState::game_complete;
-        game._finish_session("completed");
-        return;
-    }
-    game.level_manager.next_level();
-    game.start_level(game.level_manager.current_level);
-}
+WebDomOverlay* ChoiceGame::overlay() const { return dynamic_cast<WebDomOverlay*>(overlay_.get()); }
 
 }  // namespace byeorisom

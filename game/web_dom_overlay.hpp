@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "choice_engine.hpp"
 #include "host_page.hpp"
 #include "ui.hpp"
 #include "web_payload.hpp"
 
 namespace byeorisom {
-
-class ChoiceGame;
 
 // A thin wrapper over the page's bridge object, looked up anew at every call.
 class BrowserOverlayBridge {
@@ -35,14 +34,14 @@ private:
     std::optional<std::string> cache_;
 };
 
-class WebDomOverlay : public ScreenSink {
+class WebDomOverlay : public ScreenSink, public FrameWrapper {
 public:
     explicit WebDomOverlay(HostPage* host) : bridge_(host) {}
 
     // One host action, then the game's own update.
-    void update(ChoiceGame& game);
+    void update(ChoiceGame& game) override;
     // A fresh capture, the game's own draw, then the payload offered to the page.
-    void draw(ChoiceGame& game);
+    void draw(ChoiceGame& game) override;
 
     const OverlayCapture& capture() const { return capture_; }
     BrowserOverlayBridge& bridge() { return bridge_; }
@@ -65,12 +64,10 @@ private:
 // draw, and returns the same game.
 ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, std::string_view bundle);
 
-// The action words; an unknown word, or one in a state it does not apply to, is dropped.
+// One action word from the page, applied by the flow's rules; the canvas takes the
+// keyboard back after a word that was carried out. An unknown word, or one in a state it
+// does not apply to, is dropped.
 void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
                     BrowserOverlayBridge& bridge);
-void _reset_start_fields(ChoiceGame& game);
-void _go_menu(ChoiceGame& game);
-void _advance_level(ChoiceGame& game);
-bool _safe_is_last(const ChoiceGame& game);
 
 }  // namespace byeorisom

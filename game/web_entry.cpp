@@ -10,6 +10,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "game.hpp"
 #include "platform_utils.hpp"
@@ -22,6 +23,7 @@ namespace {
 // The browser run's objects live as long as the page, not as long as run_web's call.
 struct WebRun {
     BrowserHostPage host_page;
+    std::optional<MediaLayer> media{std::in_place};  // outlives the game
     std::unique_ptr<Game> game;
     double last_frame_ms = 0;
 };
@@ -32,7 +34,7 @@ WebRun& web_run() {
 }
 
 std::string session_file_path() {
-    return session_log_dir() + "/" + std::string(Game::SESSION_NAME) + "_sessions.csv";
+    return session_log_dir() + "/" + std::string(SESSION_FILE_NAME);
 }
 
 void shut_down() {
@@ -41,10 +43,7 @@ void shut_down() {
         run.game->_finish_session("stopped");
     }
     run.game.reset();
-    if (TTF_WasInit() != 0) {
-        TTF_Quit();
-    }
-    SDL_Quit();
+    run.media.reset();
 }
 
 void web_frame() {

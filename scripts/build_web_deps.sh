@@ -85,17 +85,7 @@ apt_update() {
 }
 
 ensure_tools() {
-    local missing=() pkg
-    local status
-    for pkg in emscripten dpkg-dev cmake make; do
-        status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-        [[ $status == *"ok installed"* ]] || missing+=("$pkg")
-    done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        apt_update
-        log "installing ${missing[*]}"
-        apt_get install -y -qq --no-install-recommends "${missing[@]}" >&2
-    fi
+    "$(dirname "$SCRIPT_PATH")/install_deps.sh" web
 }
 
 # Print deb-src stanzas mirroring the enabled Debian "deb" entries.

@@ -1,42 +1,66 @@
 #!/usr/bin/env bash
-# Installs from Debian's archive whatever the build, the game and its tests need and is
-# not there yet. Quiet when everything is already installed.
-#   scripts/install_deps.sh [desktop|web|all]   (default: desktop)
+# Installs from Debian's archive what one use of the project needs and is not there yet;
+# quiet when everything is. Playing needs only `play`: no test tool lands on a player's
+# machine.
+#   scripts/install_deps.sh GROUP...
+#     play          build tools and the game's libraries (./run.sh)
+#     test          play, plus the unit, window and format checks' tools (./test.sh)
+#     web           the browser build's compiler and source-package tools (scripts/build_web.sh)
+#     browser-test  Chromium, Node.js and the browser tests' npm packages (tests/browser/run.sh)
+#     fuzz          play, plus clang and its fuzzer runtime (scripts/run_fuzz.sh)
+#     bench         play, plus Google Benchmark, hyperfine and valgrind (bench/run.sh)
+#     font          the tools that make the built-in font subset (scripts/make_builtin_font.sh)
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-group=${1:-desktop}
+play=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+      libfontconfig-dev fonts-noto-cjk)
+test=(libgtest-dev googletest xvfb xauth xdotool imagemagick clang-format python3)
+web=(emscripten dpkg-dev cmake make ninja-build python3)
+browser_test=(chromium)
+fuzz=(clang libclang-rt-14-dev)
+bench=(libbenchmark-dev hyperfine valgrind python3)
+font=(fonttools fonts-noto-cjk)
 
-desktop=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
-         libsdl2-image-dev libfontconfig-dev libgtest-dev googletest fonts-noto-cjk xvfb xauth
-         xdotool imagemagick clang-format clang libclang-rt-14-dev)
-web=(emscripten dpkg-dev chromium python3)
-extra=(clang libclang-rt-14-dev libbenchmark-dev hyperfine valgrind)
+[ $# -gt 0 ] || { sed -n '5,12p' "$0" >&2; exit 2; }
 
-case "$group" in
-  desktop) wanted=("${desktop[@]}") ;;
-  web) wanted=("${web[@]}") ;;
-  all) wanted=("${desktop[@]}" "${web[@]}" "${extra[@]}") ;;
-  *) echo "usage: $0 [desktop|web|all]" >&2; exit 2 ;;
-esac
+wanted=()
+need_npm=0
+for group in "$@"; do
+  case "$group" in
+    play) wanted+=("${play[@]}") ;;
+    test) wanted+=("${play[@]}" "${test[@]}") ;;
+    web) wanted+=("${web[@]}") ;;
+    browser-test) wanted+=("${browser_test[@]}"); need_npm=1 ;;
+    fuzz) wanted+=("${play[@]}" "${fuzz[@]}") ;;
+    bench) wanted+=("${play[@]}" "${bench[@]}") ;;
+    font) wanted+=("${font[@]}") ;;
+    *) echo "install_deps.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
+    case " ${missing[*]} " in *" $package "*) ;; *) missing+=("$package") ;; esac
   fi
 done
 # Node.js may come from elsewhere than Debian; any node with npm will do.
-if [ "$group" != desktop ] && ! command -v npm >/dev/null 2>&1; then
+if [ "$need_npm" = 1 ] && ! command -v npm >/dev/null 2>&1; then
   missing+=(nodejs npm)
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -ne 0 ]; then
-  sudo=sudo
-else
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "Installing: ${missing[*]}" >&2
+  # Waits for another apt run (a provisioning step) instead of failing.
+  apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1800)
+  "${apt[@]}" update -qq >&2
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
-echo "Installing: ${missing[*]}" >&2
-$sudo apt-get update -qq >&2
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-  "${missing[@]}" >&2
+
+# The browser tests' own packages, pinned by their lock file.
+if [ "$need_npm" = 1 ] && [ ! -d "$root/tests/browser/node_modules/playwright-core" ]; then
+  (cd "$root/tests/browser" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi

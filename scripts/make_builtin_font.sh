@@ -35,17 +35,7 @@ family="Noto Sans CJK KR"
 # usable even if the scan below misses a file.
 always_text="벼리솜 약을 언제 어떻게 드시는지 기억해 보세요. 혈압약 당뇨약 소화제 관절약 수면제 비타민 위장약 눈 영양제 아침 낮 저녁 밤 식전 식후 자기 전 현재 플랫폼 게임 안내 전망기억 복약 천천히 떠올려 관련 진단 치료 의사 약사"
 
-need_packages=()
-command -v pyftsubset >/dev/null 2>&1 || need_packages+=(fonttools)
-[[ -f "${src_collection}" && -f "${debian_copyright}" ]] || need_packages+=(fonts-noto-cjk)
-if ((${#need_packages[@]})); then
-    echo "Installing ${need_packages[*]} ..." >&2
-    sudo_cmd=()
-    if [[ ${EUID} -ne 0 ]]; then sudo_cmd=(sudo); fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need_packages[@]}"
-fi
+"$(dirname "${BASH_SOURCE[0]}")/install_deps.sh" font
 
 # pyftsubset runs on Debian's python; a python3 earlier on PATH (pyenv, venv)
 # may not have fontTools, so use whichever interpreter can import it.

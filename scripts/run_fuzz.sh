@@ -12,20 +12,7 @@ build=$root/build-fuzz
 targets=(json_text wrap_words pointer csv_record font_picture)
 
 # clang and its fuzzer runtime come from Debian's archive, like everything else.
-missing=()
-for package in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "Installing: ${missing[*]}" >&2
-  $sudo apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >&2
-fi
+scripts/install_deps.sh fuzz
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBYEORISOM_SANITIZE=ON -DBYEORISOM_TESTS=OFF -DBYEORISOM_FUZZ=ON >/dev/null

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media.hpp"
+#include "word_wrap.hpp"
 
 namespace byeorisom {
 
@@ -26,12 +27,6 @@ void draw_panel(SDL_Surface* screen, const Rect& rect, Color fill_color, Color b
 
 void draw_button(SDL_Surface* screen, const Rect& rect, std::string_view label, TTF_Font* font,
                  Color fill_color, Color border_color, Color text_color);
-
-// Words split at any Unicode white space and joined by single spaces; a line grows while
-// its measured width fits. A word is never broken. Always at least one line.
-std::vector<std::string> wrap_words(std::string_view text,
-                                    const std::function<int(std::string_view)>& measure,
-                                    int max_width);
 
 std::vector<std::string> wrap_text(std::string_view text, TTF_Font* font, int max_width);
 

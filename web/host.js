@@ -5,40 +5,21 @@
 (function () {
   "use strict";
 
-  const GAME_WIDTH = 1440;
-  const GAME_HEIGHT = 900;
-  const SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
+  // Shared with the game: web/facts.js, made from the game's own tables, loads first.
+  const FACTS = window.BYEORISOM_FACTS;
+  const GAME_WIDTH = FACTS.screenWidth;
+  const GAME_HEIGHT = FACTS.screenHeight;
+  const SESSION_FILE_NAME = FACTS.sessionFileName;
   const SESSION_FILE = "/sessions/session_logs/" + SESSION_FILE_NAME;
 
   // The game's guide text, line by line; the state the game sends carries only its title.
-  const GUIDE_LINES = [
-    "벼리솜 안내",
-    "",
-    "연구 힌트",
-    "- '식사 뒤에', '자기 전에'처럼 어떤 일이 생기면 그때 할 일을 떠올리는 것을",
-    "  전망기억이라고 합니다.",
-    "- 복약 관리는 안전과 직접 이어지는 생활 과제입니다.",
-    "- 약 이름만이 아니라 '언제, 식전인지 식후인지'까지 함께 외우는 것이 중요합니다.",
-    "",
-    "조작 방법",
-    "- 먼저 오늘 챙길 약과 복용 규칙을 보여 드립니다. 천천히 외워 보세요.",
-    "- 다 보셨으면 화면을 누르거나 스페이스를 누르세요.",
-    "- 그다음 약을 언제 어떻게 드시는지 물어봅니다.",
-    "- 앞 단계는 '언제'만, 뒤 단계는 '언제 + 식전·식후'까지 맞춰야 합니다.",
-    "",
-    "이 게임에 나오는 약과 규칙은 훈련을 위해 지어낸 것입니다.",
-    "실제 복약은 반드시 의사·약사의 안내를 따르십시오.",
-    "",
-    "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.",
-    "특정 기관의 검사나 프로그램과는 관련이 없습니다.",
-    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.",
-  ];
+  const GUIDE_LINES = FACTS.guideLines;
   // Headings of the guide, shown larger.
-  const GUIDE_HEADINGS = new Set(["벼리솜 안내", "연구 힌트", "조작 방법"]);
-  const GUIDE_KICKER = "GUIDE";
+  const GUIDE_HEADINGS = new Set(FACTS.guideHeadings);
+  const GUIDE_KICKER = FACTS.guideKicker;
 
   // The toast takes the colour of the answer it reports.
-  const TOAST_STYLES = { "맞았습니다.": "good", "규칙을 다시 떠올려 보세요.": "bad" };
+  const TOAST_STYLES = FACTS.toastKinds;
 
   const MESSAGES = {
     loading: "게임을 불러오는 중입니다…",

@@ -12,6 +12,14 @@
 
 namespace byeorisom {
 
+MediaLayer::~MediaLayer() {
+    // Fonts are closed before the font engine stops.
+    if (TTF_WasInit() != 0) {
+        TTF_Quit();
+    }
+    SDL_Quit();
+}
+
 namespace {
 
 Uint32 map_color(SDL_Surface* screen, Color color) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "constants.hpp"
+#include "color.hpp"
 #include "rect.hpp"
 
 namespace byeorisom {
@@ -27,6 +27,16 @@ struct WindowDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+
+// The media layer's life: the font engine and SDL stop when the owner goes. Declared
+// before the game (or anything else holding fonts and windows), so those close first.
+class MediaLayer {
+public:
+    MediaLayer() = default;
+    ~MediaLayer();
+    MediaLayer(const MediaLayer&) = delete;
+    MediaLayer& operator=(const MediaLayer&) = delete;
+};
 
 // Every pixel of the surface in `color`.
 void fill_frame(SDL_Surface* screen, Color color);

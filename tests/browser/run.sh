@@ -9,8 +9,6 @@ root="$(cd "$here/../.." && pwd)"
 cd "$root"
 scripts/build_web.sh
 
-if [ ! -d "$here/node_modules/playwright-core" ]; then
-  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-fi
+scripts/install_deps.sh browser-test
 
 node --test tests/browser/

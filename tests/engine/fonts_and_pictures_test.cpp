@@ -323,3 +323,50 @@ TEST_F(FontChain, WithNoFileAndNoSystemFontTheBuiltInFontHasEveryCharacter) {
 }
 
 }  // namespace
+
+// Any picture the decoder reads is shown, shrunk to fit; a limit of 0 or below gives one
+// pixel. Only a header claiming more pixels than the decoder may hold is refused, unread.
+TEST_F(Pictures, AnyReadablePictureFitsAndHugeHeadersAreRefused) {
+    write_plain("wide.png", 5000, 10);
+    {
+        SurfacePtr bmp{SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888)};
+        SDL_FillRect(bmp.get(), nullptr, SDL_MapRGBA(bmp->format, 10, 120, 200, 255));
+        ASSERT_EQ(SDL_SaveBMP(bmp.get(), (icons() / "plain.bmp").string().c_str()), 0);
+    }
+    // The same files with headers that claim 70000 x 70000 pixels.
+    const auto patched = [&](const std::string& from, const std::string& to,
+                             std::size_t width_at, std::size_t height_at, bool big_endian) {
+        std::ifstream in(icons() / from, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const std::size_t at : {width_at, height_at}) {
+            const std::uint32_t value = 70000;
+            for (int k = 0; k < 4; ++k) {
+                bytes[at + static_cast<std::size_t>(k)] =
+                    static_cast<char>(value >> (big_endian ? 24 - 8 * k : 8 * k));
+            }
+        }
+        write_file(icons() / to, bytes);
+    };
+    patched("wide.png", "huge.png", 16, 20, true);
+    patched("plain.bmp", "huge.bmp", 18, 22, false);
+
+    struct Case {
+        const char* name;
+        int max_size;
+        std::optional<IconSize> size;
+    };
+    const std::vector<Case> cases{
+        {"wide.png", 256, IconSize{256, 1}},   {"plain.bmp", 150, IconSize{150, 100}},
+        {"plain.bmp", 0, IconSize{1, 1}},      {"plain.bmp", -5, IconSize{1, 1}},
+        {"huge.png", 256, std::nullopt},       {"huge.bmp", 256, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SDL_Surface* picture = load(c.name, c.max_size);
+        const std::optional<IconSize> got =
+            picture ? std::optional<IconSize>(IconSize{picture->w, picture->h}) : std::nullopt;
+        EXPECT_EQ(got.has_value(), c.size.has_value()) << c.name << " at " << c.max_size;
+        if (got && c.size) {
+            EXPECT_EQ(*got, *c.size) << c.name << " at " << c.max_size;
+        }
+    }
+}

@@ -19,13 +19,13 @@
 
 #include "game.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_game.hpp"
 
 namespace byeorisom::test {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::uint32_t FIXED_SEED = 20250314;
-inline const std::string SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
+using support::FIXED_SEED;
 
 using TempDir = support::TempFolder;
 
@@ -68,24 +68,12 @@ struct RecordingSink : ScreenSink {
 
 class GameFixture : public ::testing::Test {
   protected:
-    void TearDown() override {
-        game.reset();
-        // The same order as the program's shutdown: fonts close before the font engine.
-        if (TTF_WasInit() != 0) {
-            TTF_Quit();
-        }
-        SDL_Quit();
-    }
+    // The game closes before the media layer stops, as in the program's shutdown.
+    void TearDown() override { game.reset(); }
 
     // The session folder does not exist yet: the first session creates it.
     EngineServices services(HostPage* host = nullptr) {
-        EngineServices result;
-        result.seed = FIXED_SEED;
-        result.log_dir = (temp_.path() / "logs").string();
-        const std::string fallback = (temp_.path() / "fallback").string();
-        result.fallback_dir = [fallback] { return fallback; };
-        result.host_page = host;
-        return result;
+        return support::test_services(temp_.path(), FIXED_SEED, host);
     }
 
     void make_game(HostPage* host = nullptr) {
@@ -219,6 +207,7 @@ class GameFixture : public ::testing::Test {
         return toast_frames;
     }
 
+    MediaLayer media_;  // outlives the game
     std::unique_ptr<Game> game;
 
   private:

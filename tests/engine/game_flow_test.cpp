@@ -505,5 +505,34 @@ TEST_F(GameFlow, GuideScrollsByTheWheelAndKeepsItsOffsetWhenLeft) {
     EXPECT_FALSE(game->session_active) << "the press leaves the guide, it starts no game";
 }
 
+// ---- a resize in the same batch ----
+
+// A finger's place is a share of the window; after a resize in the same batch of events it
+// must be scaled by the new surface, not by the one the last frame drew on.
+TEST_F(GameFlow, FingerAfterAResizeInTheSameBatchIsScaledByTheNewSize) {
+    push_key(SDLK_SPACE);
+    step();
+    ASSERT_NO_FATAL_FAILURE(leave_study());
+    const Rect second = game->option_rects.at(1);
+    const int width = game->screen()->w * 2;
+    const int height = game->screen()->h * 2;
+    // Scaled by the old surface, the same share lands at half the place: on no button.
+    const Point old_place{second.centerx() / 2, second.centery() / 2};
+    for (const Rect& option : game->option_rects) {
+        ASSERT_FALSE(option.contains_point(old_place.x, old_place.y));
+    }
+    SDL_SetWindowSize(game->window(), width, height);
+    SDL_Event event{};
+    event.type = SDL_FINGERDOWN;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = (static_cast<float>(second.centerx()) + 0.5f) / static_cast<float>(width);
+    event.tfinger.y = (static_cast<float>(second.centery()) + 0.5f) / static_cast<float>(height);
+    push(event);
+    step();
+    EXPECT_EQ(game->state, GameState::feedback) << "the press landed on option 1";
+    EXPECT_EQ(game->total_trials, 1);
+}
+
 }  // namespace
 }  // namespace byeorisom::test

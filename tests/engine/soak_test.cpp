@@ -332,11 +332,7 @@ INSTANTIATE_TEST_SUITE_P(TwoHundredGames, Soak, ::testing::Range(0, SOAK_RUNS));
 // The child's side: a game that plays short sessions as fast as it can, each a question
 // answered and left by Escape, so records are being written all the time. Never returns.
 [[noreturn]] void play_until_killed(const fs::path& folder, std::uint32_t seed) {
-    EngineServices services;
-    services.seed = seed;
-    services.log_dir = (folder / "logs").string();
-    services.fallback_dir = [fallback = (folder / "fallback").string()] { return fallback; };
-    Game game(std::move(services));
+    Game game(support::test_services(folder, seed));
     const auto press = [&](SDL_Keycode key) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "color.hpp"
+
 namespace byeorisom {
 
 // Fixed when the program is built: true only in the browser build (and in the native
@@ -18,13 +20,6 @@ inline constexpr bool IS_WEB_PLATFORM = true;
 #else
 inline constexpr bool IS_WEB_PLATFORM = false;
 #endif
-
-struct Color {
-    std::uint8_t r = 0;  // red, 0 to 255
-    std::uint8_t g = 0;  // green
-    std::uint8_t b = 0;  // blue
-    friend constexpr bool operator==(Color, Color) = default;
-};
 
 struct Palette {
     Color WHITE;         // boards, buttons, top bar, toast
@@ -130,6 +125,17 @@ inline constexpr std::array<Medicine, 8> MEDICINES{{
 
 inline constexpr std::array<std::string_view, 4> TIMES{"아침", "낮", "저녁", "밤"};
 inline constexpr std::array<std::string_view, 3> RELATIONS{"식전", "식후", "자기 전"};
+
+// ---- the files caregivers read ----
+
+// Names the session file and fills its game column.
+inline constexpr std::string_view GAME_SESSION_NAME = "vantel_55_medication_prospective";
+// One row per play session, and one row per answer, in the session folder.
+inline constexpr std::string_view SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
+inline constexpr std::string_view ANSWER_FILE_NAME = "vantel_55_medication_prospective_answers.csv";
+static_assert(SESSION_FILE_NAME.starts_with(GAME_SESSION_NAME) &&
+                  SESSION_FILE_NAME.ends_with("_sessions.csv"),
+              "the session file is named <game key>_sessions.csv");
 
 inline constexpr int TOTAL_LEVELS = 20;
 inline constexpr int TRIALS_PER_LEVEL = 5;

@@ -14,7 +14,7 @@ std::string _css_color(Color color) {
 }
 
 DialogRecord level_complete_dialog(std::vector<std::string> lines, bool is_last_level) {
-    return {"ROUND CLEAR",
+    return {std::string(LEVEL_COMPLETE_KICKER),
             is_last_level ? "마지막 단계를 마쳤습니다" : "단계를 마쳤습니다",
             is_last_level ? "버튼이나 스페이스바로 마무리 화면으로 넘어갑니다."
                           : "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
@@ -26,13 +26,13 @@ DialogRecord level_complete_dialog(std::vector<std::string> lines, bool is_last_
 }
 
 DialogRecord game_complete_dialog(std::vector<std::string> lines) {
-    return {"COMPLETE", "모든 단계를 마쳤습니다",
+    return {std::string(GAME_COMPLETE_KICKER), "모든 단계를 마쳤습니다",
             "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.", std::move(lines), "menu",
             "메인으로", "", ""};
 }
 
 DialogRecord guide_dialog() {
-    return {"GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
+    return {std::string(GUIDE_KICKER), "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
             {},      "menu",     "메인으로",
             "",      ""};
 }

@@ -49,6 +49,11 @@ struct DialogRecord {
     std::string secondaryLabel;
 };
 
+// The small heading over each dialog; the page tells the dialogs apart by it.
+inline constexpr std::string_view LEVEL_COMPLETE_KICKER = "ROUND CLEAR";
+inline constexpr std::string_view GAME_COMPLETE_KICKER = "COMPLETE";
+inline constexpr std::string_view GUIDE_KICKER = "GUIDE";
+
 DialogRecord level_complete_dialog(std::vector<std::string> lines, bool is_last_level);
 DialogRecord game_complete_dialog(std::vector<std::string> lines);
 DialogRecord guide_dialog();

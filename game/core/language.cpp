@@ -47,6 +47,8 @@ const std::string_view LICENSE_TEXT =
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
 
+const std::array<std::string_view, 3> GUIDE_HEADINGS{"벼리솜 안내", "연구 힌트", "조작 방법"};
+
 std::string_view LanguageManager::get_text(std::string_view key) const {
     for (const auto& [row_key, text] : TRANSLATIONS) {
         if (row_key == key) {

@@ -1,0 +1,328 @@
+// The state machine: every action becomes a change of state by one set of rules; answers
+// are judged, the toast timed, questions and levels advanced, and the play session opened,
+// counted and closed.
+#include "game_flow.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "board_layout.hpp"
+
+namespace byeorisom {
+
+namespace {
+
+struct PageWord {
+    std::string_view word;
+    Action action;
+};
+
+// One row per button of the host page. A new word is one more row here and, if it needs
+// one, one more path in `_go_on` or `_back`.
+Action new_game_at(int level_index) {
+    Action action = action_of(ActionKind::go_on, InputSource::page);
+    action.new_game_level = level_index;
+    return action;
+}
+
+const std::array<PageWord, 3> PAGE_WORDS{{
+    {"start", new_game_at(0)},
+    {"next", action_of(ActionKind::go_on, InputSource::page)},
+    {"menu", action_of(ActionKind::back, InputSource::page)},
+}};
+
+}  // namespace
+
+std::optional<Action> action_for_word(std::string_view word) {
+    for (const PageWord& row : PAGE_WORDS) {
+        if (row.word == word) {
+            return row.action;
+        }
+    }
+    return std::nullopt;
+}
+
+GameFlow::GameFlow(const FlowSettings& settings, std::uint32_t seed,
+                   SessionLoggerOptions logger_options, std::function<void()> after_session_record)
+    : level_manager(seed),
+      session_logger(std::string(settings.SESSION_NAME), std::move(logger_options)),
+      option_columns_(settings.OPTION_COLUMNS),
+      after_session_record_(std::move(after_session_record)) {}
+
+bool GameFlow::answering() const {
+    return state == GameState::playing && !level_study_active() && !study_phase;
+}
+
+bool GameFlow::apply(const Action& action) {
+    switch (action.kind) {
+        case ActionKind::go_on:
+            return _go_on(action);
+        case ActionKind::back:
+            return _back(action);
+        case ActionKind::guide:
+            if (state != GameState::menu) {
+                return false;
+            }
+            state = GameState::license;
+            return true;
+        case ActionKind::move_focus:
+            if (!answering()) {
+                return false;
+            }
+            keyboard_focus_index =
+                move_rect_focus(option_rects, keyboard_focus_index, action.arrow);
+            return true;
+        case ActionKind::choose:
+            if (!answering()) {
+                return false;
+            }
+            _handle_choice(action.option);
+            return true;
+        case ActionKind::scroll: {
+            if (state != GameState::license) {
+                return false;
+            }
+            // Away from the user scrolls toward the start, never past it.
+            const long long offset =
+                static_cast<long long>(license_scroll_offset) - action.wheel_steps;
+            license_scroll_offset = static_cast<int>(std::clamp<long long>(offset, 0, 1'000'000));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GameFlow::_go_on(const Action& action) {
+    if (action.source == InputSource::page) {
+        // A page button counts only on the screen that shows it; a late click is dropped.
+        if (action.new_game_level && state == GameState::menu) {
+            _reset_start_fields();
+            start_level(*action.new_game_level);
+            return true;
+        }
+        if (!action.new_game_level && state == GameState::level_complete) {
+            _advance_level();
+            return true;
+        }
+        return false;
+    }
+    switch (state) {
+        case GameState::menu:
+            _start_new_game();
+            return true;
+        case GameState::playing:
+            if (level_study_active()) {
+                _advance_study();
+            } else if (study_phase) {
+                study_phase = false;
+            } else if (!action.at) {
+                // A key chooses the focused option.
+                _handle_choice(keyboard_focus_index);
+            } else {
+                // A press chooses the first option under it; between the buttons, nothing.
+                const auto hit = std::find_if(
+                    option_rects.begin(), option_rects.end(),
+                    [&](const Rect& r) { return r.contains_point(action.at->x, action.at->y); });
+                if (hit == option_rects.end()) {
+                    return false;
+                }
+                _handle_choice(static_cast<int>(hit - option_rects.begin()));
+            }
+            return true;
+        case GameState::level_complete:
+            _go_next_level();
+            return true;
+        case GameState::game_complete:
+            state = GameState::menu;
+            return true;
+        case GameState::license:
+            // A press anywhere leaves the guide; Space and Return do not.
+            if (action.source != InputSource::pointer) {
+                return false;
+            }
+            state = GameState::menu;
+            return true;
+        case GameState::feedback:
+            return false;
+    }
+    return false;
+}
+
+bool GameFlow::_back(const Action& action) {
+    if (action.source == InputSource::page) {
+        // The page's menu button sits on the dialogs and the guide only.
+        if (state != GameState::level_complete && state != GameState::game_complete &&
+            state != GameState::license) {
+            return false;
+        }
+        _go_menu();
+        return true;
+    }
+    if (state == GameState::license) {
+        state = GameState::menu;
+        return true;
+    }
+    if (state == GameState::playing || state == GameState::feedback) {
+        _finish_session("stopped");
+        state = GameState::menu;
+        return true;
+    }
+    return false;
+}
+
+void GameFlow::update() {
+    if (feedback_timer > 0) {
+        --feedback_timer;
+        if (feedback_timer == 0 && state == GameState::feedback) {
+            _advance_after_feedback();
+        }
+    }
+}
+
+bool GameFlow::level_study_active() const {
+    return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
+}
+
+void GameFlow::start_level(int level_index) {
+    _ensure_session_started();
+    level_manager.start_level(level_index);
+    study_screens = level_manager.study_screens;
+    study_index = 0;
+    _prepare_trial();
+}
+
+void GameFlow::_start_new_game() {
+    total_score = 0;
+    total_trials = 0;
+    start_level(0);
+}
+
+void GameFlow::_go_next_level() {
+    level_manager.next_level();
+    start_level(level_manager.current_level);
+}
+
+void GameFlow::_prepare_trial() {
+    const Trial& trial = level_manager.get_current_trial();
+    _layout(static_cast<int>(trial.options.size()));
+    keyboard_focus_index = 0;
+    pending_advance = false;
+    study_phase = !trial.study_text.empty();
+    state = GameState::playing;
+}
+
+void GameFlow::_layout(int option_count) {
+    BoardLayout layout =
+        layout_board(SCREEN_WIDTH(), SCREEN_HEIGHT(), option_columns_, option_count);
+    board_rect = layout.board_rect;
+    prompt_rect = layout.prompt_rect;
+    option_rects = std::move(layout.option_rects);
+}
+
+void GameFlow::_advance_study() {
+    ++study_index;
+}
+
+void GameFlow::_set_feedback(std::string_view message_key, Color color) {
+    feedback_text = std::string(language_manager.get_text(message_key));
+    feedback_color = color;
+    feedback_timer = FEEDBACK_FRAMES;
+}
+
+void GameFlow::_handle_choice(int option_index) {
+    if (state != GameState::playing || study_phase || level_study_active()) {
+        return;
+    }
+    if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) {
+        return;
+    }
+    const bool correct = level_manager.check_answer(option_index);
+    ++total_trials;
+    if (correct) {
+        ++total_score;
+        session_logger.increment("correct_actions");
+        _set_feedback("correct", COLORS.SUCCESS);
+    } else {
+        session_logger.increment("wrong_actions");
+        _set_feedback("wrong", COLORS.ERROR);
+    }
+    // The session's score is the game's running total, not the level's.
+    session_logger.set_metric("score", total_score);
+    pending_advance = true;
+    state = GameState::feedback;
+}
+
+void GameFlow::_advance_after_feedback() {
+    if (!pending_advance) {
+        state = GameState::playing;
+        return;
+    }
+    if (level_manager.next_trial()) {
+        _prepare_trial();
+        return;
+    }
+    const LevelInfo info = level_manager.get_level_info();
+    summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
+                     std::to_string(info.total_questions)};
+    if (level_manager.is_last_level()) {
+        state = GameState::game_complete;
+        _finish_session("completed");
+    } else {
+        state = GameState::level_complete;
+    }
+}
+
+void GameFlow::_ensure_session_started() {
+    if (!session_active) {
+        // A folder that cannot be made does not stop play; the record finds another home.
+        session_logger.start(std::string(language_manager.get_current_language()));
+        session_active = true;
+    }
+}
+
+void GameFlow::_finish_session(const std::string& status) {
+    if (session_active) {
+        session_logger.finish(status);
+        session_active = false;
+        if (after_session_record_) {
+            after_session_record_();
+        }
+    }
+}
+
+void GameFlow::_reset_start_fields() {
+    total_score = 0;
+    total_trials = 0;
+    license_scroll_offset = 0;
+    summary_lines.clear();
+    feedback_text.clear();
+    feedback_timer = 0;
+}
+
+void GameFlow::_go_menu() {
+    // On the game-complete dialog the session is already finished.
+    if (state != GameState::menu && state != GameState::game_complete) {
+        _finish_session("stopped");
+    }
+    license_scroll_offset = 0;
+    feedback_text.clear();
+    feedback_timer = 0;
+    summary_lines.clear();
+    state = GameState::menu;
+}
+
+bool GameFlow::_safe_is_last() const {
+    return level_manager.is_last_level();
+}
+
+void GameFlow::_advance_level() {
+    if (_safe_is_last()) {
+        state = GameState::game_complete;
+        _finish_session("completed");
+        return;
+    }
+    level_manager.next_level();
+    start_level(level_manager.current_level);
+}
+
+}  // namespace byeorisom

@@ -1,0 +1,136 @@
+// The game flow: the screens and their fields, and the one set of rules by which input
+// moves between them. Every key, press, wheel turn and page button reaches the flow as an
+// `Action`; `apply` decides what it does in the current state. No media layer: the engine
+// turns SDL events into actions at its edge, the browser overlay turns the page's words.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "constants.hpp"
+#include "keyboard_nav.hpp"
+#include "language.hpp"
+#include "levels.hpp"
+#include "rect.hpp"
+#include "shared_session_logger.hpp"
+
+namespace byeorisom {
+
+// What the player asked for, whatever the device.
+enum class ActionKind {
+    go_on,       // Space, Return, a press, or a page button that moves forward
+    back,        // Escape, or the page's menu button
+    guide,       // the I key: the game guide from the menu
+    move_focus,  // an arrow key among the option buttons
+    choose,      // pick the option with this index
+    scroll,      // the mouse wheel on the guide screen
+};
+
+// Where an action came from: the same wish has its own rules per source (a press leaves the
+// guide, a key does not; a page button counts only on the screen that shows it).
+enum class InputSource { key, pointer, page };
+
+struct Action {
+    ActionKind kind = ActionKind::go_on;
+    InputSource source = InputSource::key;
+    ArrowKey arrow = ArrowKey::left;  // move_focus: which way
+    int option = 0;                   // choose: the option's index
+    int wheel_steps = 0;              // scroll: positive when the wheel turns away from the user
+    std::optional<Point> at;          // go_on by a pointer: where it pressed
+    // go_on from the page's start buttons, which sit on the menu only: the 0-based level
+    // the new game begins at. Empty for the level-complete dialog's "next".
+    std::optional<int> new_game_level;
+};
+
+// An action of this kind from this source, every other field at its default.
+constexpr Action action_of(ActionKind kind, InputSource source = InputSource::key) {
+    Action action;
+    action.kind = kind;
+    action.source = source;
+    return action;
+}
+
+// The page's action words as actions; an unknown word gives none. The words: "start" (the
+// menu's button), "next" (the level-complete dialog's) and "menu" (on the dialogs and the
+// guide).
+std::optional<Action> action_for_word(std::string_view word);
+
+struct FlowSettings {
+    std::string_view SESSION_NAME;  // names the session file and fills its game column
+    int OPTION_COLUMNS = 2;         // columns of option buttons
+};
+
+class GameFlow {
+  public:
+    GameFlow(const FlowSettings& settings, std::uint32_t seed, SessionLoggerOptions logger_options,
+             std::function<void()> after_session_record = {});
+    virtual ~GameFlow() = default;
+    GameFlow(const GameFlow&) = delete;
+    GameFlow& operator=(const GameFlow&) = delete;
+
+    // Carries out the action if it applies to the current state; false when it was dropped
+    // (input that does not fit the screen is ignored, and not kept for later).
+    bool apply(const Action& action);
+    // One frame's countdown of the answer toast.
+    void update();
+
+    void start_level(int level_index);
+    void _finish_session(const std::string& status);
+    bool level_study_active() const;
+    // Playing and neither memorising the level's medicines nor reading a question's panel.
+    bool answering() const;
+    void _start_new_game();
+
+    // ---- owned objects ----
+    LanguageManager language_manager;
+    LevelManager level_manager;
+
+    // ---- game-flow fields ----
+    GameState state = GameState::menu;
+    int feedback_timer = 0;
+    std::string feedback_text;
+    Color feedback_color = COLORS.SUCCESS;
+    std::vector<Rect> option_rects;
+    int keyboard_focus_index = 0;
+    std::vector<std::string> summary_lines;
+    int license_scroll_offset = 0;
+    int total_score = 0;
+    int total_trials = 0;
+    bool pending_advance = false;
+    bool study_phase = false;
+    std::vector<StudyScreen> study_screens;
+    int study_index = 0;
+    Rect board_rect;
+    Rect prompt_rect;
+
+    SessionLogger session_logger;
+    bool session_active = false;
+
+  protected:
+    bool _go_on(const Action& action);
+    bool _back(const Action& action);
+    void _go_next_level();
+    void _prepare_trial();
+    void _advance_study();
+    void _set_feedback(std::string_view message_key, Color color);
+    void _handle_choice(int option_index);
+    void _advance_after_feedback();
+    void _ensure_session_started();
+    void _layout(int option_count);
+    // The page's own paths: a new game that also clears the last game's screens, the
+    // level-complete dialog's next level, and the way back to the menu from a dialog.
+    void _reset_start_fields();
+    void _advance_level();
+    void _go_menu();
+    bool _safe_is_last() const;
+
+  private:
+    int option_columns_;
+    std::function<void()> after_session_record_;
+};
+
+}  // namespace byeorisom

@@ -1,0 +1,91 @@
+// web/facts.js from the game's tables: every value comes from the table the game itself
+// reads, so the page and the game cannot disagree.
+#include "web_facts.hpp"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "constants.hpp"
+#include "language.hpp"
+#include "web_payload.hpp"
+
+namespace byeorisom {
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    append_json_string(out, text);
+    return out;
+}
+
+std::string list(const std::vector<std::string_view>& items) {
+    std::string out = "[";
+    for (const std::string_view item : items) {
+        out += "\n    " + quoted(item) + ",";
+    }
+    if (!items.empty()) {
+        out.pop_back();
+        out += "\n  ";
+    }
+    return out + "]";
+}
+
+std::string map(const std::vector<std::pair<std::string_view, std::string_view>>& rows) {
+    std::string out = "{";
+    for (const auto& [key, value] : rows) {
+        out += "\n    " + quoted(key) + ": " + quoted(value) + ",";
+    }
+    if (!rows.empty()) {
+        out.pop_back();
+        out += "\n  ";
+    }
+    return out + "}";
+}
+
+// The guide text's lines as the player reads them; its closing line break ends the last.
+std::vector<std::string_view> guide_lines() {
+    std::vector<std::string_view> lines;
+    std::string_view rest = LICENSE_TEXT;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        lines.push_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string web_facts_js() {
+    const LanguageManager texts;
+    const std::vector<std::pair<std::string, std::string>> fields{
+        {"sessionFileName", quoted(SESSION_FILE_NAME)},
+        {"answerFileName", quoted(ANSWER_FILE_NAME)},
+        {"screenWidth", std::to_string(FALLBACK_SCREEN_SIZE.width)},
+        {"screenHeight", std::to_string(FALLBACK_SCREEN_SIZE.height)},
+        {"guideLines", list(guide_lines())},
+        {"guideHeadings", list({GUIDE_HEADINGS.begin(), GUIDE_HEADINGS.end()})},
+        {"guideKicker", quoted(GUIDE_KICKER)},
+        // The toast takes the colour of the answer it reports.
+        {"toastKinds",
+         map({{texts.get_text("correct"), "good"}, {texts.get_text("wrong"), "bad"}})},
+        {"dialogKinds", map({{LEVEL_COMPLETE_KICKER, state_name(GameState::level_complete)},
+                             {GAME_COMPLETE_KICKER, state_name(GameState::game_complete)},
+                             {GUIDE_KICKER, "guide"}})},
+    };
+    std::string out =
+        "// The facts the page shares with the game, made from the game's own tables by\n"
+        "// make_web_facts (cmake --build build --target web_facts). Do not edit: a test\n"
+        "// fails when this copy differs from the tables. Texts are \\u escapes, so the\n"
+        "// file reads the same whatever character set a page loads it with.\n"
+        "window.BYEORISOM_FACTS = {\n";
+    for (const auto& [name, value] : fields) {
+        out += "  " + name + ": " + value + ",\n";
+    }
+    out.erase(out.size() - 2, 1);  // no comma after the last field
+    return out + "};\n";
+}
+
+}  // namespace byeorisom

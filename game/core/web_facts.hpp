@@ -1,0 +1,13 @@
+// The facts the host page shares with the game (file names, screen size, the guide, how to
+// tell toasts and dialogs apart), written as the page's web/facts.js from the game's own
+// tables, so the page never keeps a copy of its own.
+#pragma once
+
+#include <string>
+
+namespace byeorisom {
+
+// The whole text of web/facts.js: one assignment to window.BYEORISOM_FACTS.
+std::string web_facts_js();
+
+}  // namespace byeorisom

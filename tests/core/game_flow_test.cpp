@@ -1,0 +1,232 @@
+// The flow's rules without a window: every input in every screen, as a table of cases,
+// and the page's words. Input that does not apply is dropped and changes nothing.
+#include "game_flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.hpp"
+
+namespace byeorisom {
+namespace {
+
+enum class Screen {
+    menu,
+    level_study,
+    question_study,
+    answering,
+    feedback,
+    level_complete,
+    game_complete,
+    license
+};
+
+struct Flow {
+    support::TempFolder folder{"byeorisom-flow"};
+    int records = 0;
+    GameFlow flow{FlowSettings{"flow_test", 2}, 20250314,
+                  SessionLoggerOptions{folder.path().string(), {}, local_wall_clock},
+                  [this] { ++records; }};
+
+    // Brings the flow to `screen` the way play would (a session is open in play).
+    void reach(Screen screen) {
+        if (screen == Screen::menu) {
+            return;
+        }
+        if (screen == Screen::license) {
+            flow.state = GameState::license;
+            return;
+        }
+        flow.start_level(0);
+        if (screen == Screen::level_study) {
+            return;
+        }
+        flow.apply(action_of(ActionKind::go_on));  // past the medicines to memorise
+        if (screen == Screen::question_study) {
+            flow.study_phase = true;
+        } else if (screen == Screen::feedback) {
+            flow.apply(action_of(ActionKind::go_on));
+        } else if (screen == Screen::level_complete) {
+            flow.state = GameState::level_complete;
+        } else if (screen == Screen::game_complete) {
+            flow._finish_session("completed");
+            flow.state = GameState::game_complete;
+        }
+        records = 0;
+    }
+};
+
+Action key(ActionKind kind) {
+    return action_of(kind);
+}
+Action press_at(Point at) {
+    Action action = action_of(ActionKind::go_on, InputSource::pointer);
+    action.at = at;
+    return action;
+}
+Action arrow(ArrowKey way) {
+    Action action = action_of(ActionKind::move_focus);
+    action.arrow = way;
+    return action;
+}
+Action wheel(int steps) {
+    Action action = action_of(ActionKind::scroll);
+    action.wheel_steps = steps;
+    return action;
+}
+Action word(const char* text) {
+    return *action_for_word(text);
+}
+
+const Point ON_SECOND_OPTION{-1, -1};  // stands for the centre of option 1, found at run time
+const Point BESIDE_OPTIONS{0, 0};
+
+TEST(GameFlowTest, EveryInputInEveryScreen) {
+    struct Case {
+        const char* name;
+        Screen screen;
+        Action action;
+        bool applied;
+        GameState state;
+        int records;  // session rows written by this action
+        std::function<void(const GameFlow&)> more = {};
+    };
+    const std::vector<Case> cases{
+        {"menu: I opens the guide", Screen::menu, key(ActionKind::guide), true, GameState::license,
+         0},
+        {"menu: Escape", Screen::menu, key(ActionKind::back), false, GameState::menu, 0},
+        {"menu: arrow", Screen::menu, arrow(ArrowKey::right), false, GameState::menu, 0},
+        {"menu: wheel", Screen::menu, wheel(-3), false, GameState::menu, 0},
+        {"menu: Space starts", Screen::menu, key(ActionKind::go_on), true, GameState::playing, 0,
+         [](const GameFlow& f) { EXPECT_TRUE(f.session_active && f.level_study_active()); }},
+        {"menu: a press starts", Screen::menu, press_at(BESIDE_OPTIONS), true, GameState::playing,
+         0},
+        {"menu: start", Screen::menu, word("start"), true, GameState::playing, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.level_manager.current_level, 0); }},
+        {"menu: next dropped", Screen::menu, word("next"), false, GameState::menu, 0},
+        {"menu: menu dropped", Screen::menu, word("menu"), false, GameState::menu, 0},
+        {"level study: Space shows the question", Screen::level_study, key(ActionKind::go_on), true,
+         GameState::playing, 0, [](const GameFlow& f) { EXPECT_TRUE(f.answering()); }},
+        {"level study: a press too", Screen::level_study, press_at(BESIDE_OPTIONS), true,
+         GameState::playing, 0, [](const GameFlow& f) { EXPECT_TRUE(f.answering()); }},
+        {"level study: arrow", Screen::level_study, arrow(ArrowKey::right), false,
+         GameState::playing, 0},
+        {"level study: Escape stops", Screen::level_study, key(ActionKind::back), true,
+         GameState::menu, 1},
+        {"level study: menu dropped", Screen::level_study, word("menu"), false, GameState::playing,
+         0},
+        {"level study: start dropped", Screen::level_study, word("start"), false,
+         GameState::playing, 0},
+        {"question study: Space closes the panel", Screen::question_study, key(ActionKind::go_on),
+         true, GameState::playing, 0, [](const GameFlow& f) { EXPECT_FALSE(f.study_phase); }},
+        {"question study: a press too", Screen::question_study, press_at(BESIDE_OPTIONS), true,
+         GameState::playing, 0, [](const GameFlow& f) { EXPECT_FALSE(f.study_phase); }},
+        {"answering: arrow moves the focus", Screen::answering, arrow(ArrowKey::right), true,
+         GameState::playing, 0, [](const GameFlow& f) { EXPECT_EQ(f.keyboard_focus_index, 1); }},
+        {"answering: Space chooses the focused option", Screen::answering, key(ActionKind::go_on),
+         true, GameState::feedback, 0, [](const GameFlow& f) { EXPECT_EQ(f.total_trials, 1); }},
+        {"answering: a press on an option chooses it", Screen::answering,
+         press_at(ON_SECOND_OPTION), true, GameState::feedback, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.total_trials, 1); }},
+        {"answering: a press beside the options", Screen::answering, press_at(BESIDE_OPTIONS),
+         false, GameState::playing, 0, [](const GameFlow& f) { EXPECT_EQ(f.total_trials, 0); }},
+        {"answering: I", Screen::answering, key(ActionKind::guide), false, GameState::playing, 0},
+        {"answering: Escape stops", Screen::answering, key(ActionKind::back), true, GameState::menu,
+         1},
+        {"feedback: Space", Screen::feedback, key(ActionKind::go_on), false, GameState::feedback, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.total_trials, 1); }},
+        {"feedback: a press", Screen::feedback, press_at(ON_SECOND_OPTION), false,
+         GameState::feedback, 0},
+        {"feedback: Escape stops, the toast runs on", Screen::feedback, key(ActionKind::back), true,
+         GameState::menu, 1, [](const GameFlow& f) { EXPECT_GT(f.feedback_timer, 0); }},
+        {"feedback: menu dropped", Screen::feedback, word("menu"), false, GameState::feedback, 0},
+        {"level complete: Space starts the next level", Screen::level_complete,
+         key(ActionKind::go_on), true, GameState::playing, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.level_manager.current_level, 1); }},
+        {"level complete: a press too", Screen::level_complete, press_at(BESIDE_OPTIONS), true,
+         GameState::playing, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.level_manager.current_level, 1); }},
+        {"level complete: next", Screen::level_complete, word("next"), true, GameState::playing, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.level_manager.current_level, 1); }},
+        {"level complete: Escape", Screen::level_complete, key(ActionKind::back), false,
+         GameState::level_complete, 0},
+        {"level complete: menu stops", Screen::level_complete, word("menu"), true, GameState::menu,
+         1, [](const GameFlow& f) { EXPECT_TRUE(f.summary_lines.empty()); }},
+        {"level complete: start dropped", Screen::level_complete, word("start"), false,
+         GameState::level_complete, 0},
+        {"game complete: Space", Screen::game_complete, key(ActionKind::go_on), true,
+         GameState::menu, 0},
+        {"game complete: a press", Screen::game_complete, press_at(BESIDE_OPTIONS), true,
+         GameState::menu, 0},
+        {"game complete: menu writes no second row", Screen::game_complete, word("menu"), true,
+         GameState::menu, 0},
+        {"game complete: Escape", Screen::game_complete, key(ActionKind::back), false,
+         GameState::game_complete, 0},
+        {"game complete: next dropped", Screen::game_complete, word("next"), false,
+         GameState::game_complete, 0},
+        {"guide: Space", Screen::license, key(ActionKind::go_on), false, GameState::license, 0},
+        {"guide: a press leaves", Screen::license, press_at(BESIDE_OPTIONS), true, GameState::menu,
+         0, [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 2); }},
+        {"guide: Escape leaves, keeping the scroll", Screen::license, key(ActionKind::back), true,
+         GameState::menu, 0, [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 2); }},
+        {"guide: menu leaves from the top", Screen::license, word("menu"), true, GameState::menu, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 0); }},
+        {"guide: wheel toward the user", Screen::license, wheel(-3), true, GameState::license, 0,
+         [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 5); }},
+        {"guide: wheel away stops at the start", Screen::license, wheel(9), true,
+         GameState::license, 0, [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flow f;
+        f.reach(c.screen);
+        f.flow.license_scroll_offset = 2;
+        Action action = c.action;
+        if (action.at && *action.at == ON_SECOND_OPTION && f.flow.option_rects.size() > 1) {
+            action.at = f.flow.option_rects[1].center();
+        }
+        EXPECT_EQ(f.flow.apply(action), c.applied);
+        EXPECT_EQ(state_name(f.flow.state), state_name(c.state));
+        EXPECT_EQ(f.records, c.records);
+        if (c.more) {
+            c.more(f.flow);
+        }
+    }
+}
+
+TEST(GameFlowTest, PageWords) {
+    struct Case {
+        const char* word;
+        bool known;
+    };
+    for (const Case& c : std::vector<Case>{{"start", true},
+                                           {"next", true},
+                                           {"menu", true},
+                                           {"Start", false},
+                                           {"", false},
+                                           {"restart", false}}) {
+        EXPECT_EQ(action_for_word(c.word).has_value(), c.known) << c.word;
+    }
+    EXPECT_EQ(action_for_word("start")->new_game_level, 0);
+    EXPECT_FALSE(action_for_word("next")->new_game_level.has_value());
+}
+
+// The page's start also clears what the last game left; Space on the menu keeps it.
+TEST(GameFlowTest, PageStartClearsTheLastGame) {
+    for (const bool from_page : {true, false}) {
+        Flow f;
+        f.flow.total_score = 7;
+        f.flow.summary_lines = {"이번 단계 점수 3 / 5"};
+        f.flow.license_scroll_offset = 4;
+        f.flow.apply(from_page ? word("start") : key(ActionKind::go_on));
+        EXPECT_EQ(f.flow.total_score, 0);
+        EXPECT_EQ(f.flow.summary_lines.empty(), from_page);
+        EXPECT_EQ(f.flow.license_scroll_offset, from_page ? 0 : 4);
+    }
+}
+
+}  // namespace
+}  // namespace byeorisom
