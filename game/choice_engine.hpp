@@ -99,6 +99,7 @@ public:
     bool level_study_active() const;
     // Only for the browser page's actions, which act as a player would.
     void _start_new_game();
+    void _handle_choice(int option_index);
 
     // ---- owned objects ----
     SDL_Window* window() const { return window_.get(); }
@@ -146,7 +147,6 @@ protected:
     void _prepare_trial();
     void _advance_study();
     void _set_feedback(std::string_view message_key, Color color);
-    void _handle_choice(int option_index);
     void _advance_after_feedback();
     void _ensure_session_started();
     void _layout(int option_count);

@@ -1,6 +1,8 @@
 // The overlay bridge, the captures and the action words of the browser build.
 #include "web_dom_overlay.hpp"
 
+#include <charconv>
+
 #include "choice_engine.hpp"
 
 namespace byeorisom {
@@ -18,6 +20,12 @@ HostPage* BrowserOverlayBridge::_bridge() const {
 void BrowserOverlayBridge::focus() {
     if (HostPage* host = _bridge()) {
         host->focus_canvas();
+    }
+}
+
+void BrowserOverlayBridge::level_finished(int level) {
+    if (HostPage* host = _bridge()) {
+        host->level_finished(level);
     }
 }
 
@@ -44,6 +52,16 @@ void BrowserOverlayBridge::sync(const StatePayload& payload) {
 void WebDomOverlay::update(ChoiceGame& game) {
     _handle_action(game, bridge_.consume_action(), bridge_);
     game.update();
+    _report_finished_level(game);
+}
+
+void WebDomOverlay::_report_finished_level(const ChoiceGame& game) {
+    const bool finished =
+        game.state == GameState::level_complete || game.state == GameState::game_complete;
+    if (finished && last_update_state_ != game.state) {
+        bridge_.level_finished(game.level_manager.current_level + 1);
+    }
+    last_update_state_ = game.state;
 }
 
 void WebDomOverlay::draw(ChoiceGame& game) {
@@ -82,15 +100,49 @@ ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, std::string_view /*bundle*/)
     return game;
 }
 
+std::optional<int> _action_number(std::string_view word, std::string_view name) {
+    if (word.size() <= name.size() + 1 || word.substr(0, name.size()) != name ||
+        word[name.size()] != ':') {
+        return std::nullopt;
+    }
+    const std::string_view digits = word.substr(name.size() + 1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits[0] == '-' ||
+        digits[0] == '+') {
+        return std::nullopt;
+    }
+    return value;
+}
+
 void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
                     BrowserOverlayBridge& bridge) {
     if (!action || action->empty()) {
         return;
     }
     const std::string& word = *action;
+    const bool answering =
+        game.state == GameState::playing && !game.level_study_active() && !game.study_phase;
+    const std::optional<int> chosen = _action_number(word, "choose");
+    const std::optional<int> from_level = _action_number(word, "continue");
     if (word == "start" && game.state == GameState::menu) {
         _reset_start_fields(game);
         game.start_level(0);
+    } else if (from_level && game.state == GameState::menu && *from_level >= 1 &&
+               *from_level <= game.level_manager.get_total_levels()) {
+        // A new game from a later level: its scores count from there.
+        _reset_start_fields(game);
+        game.start_level(*from_level - 1);
+    } else if (word == "guide" && game.state == GameState::menu) {
+        game.state = GameState::license;
+    } else if (word == "stop" &&
+               (game.state == GameState::playing || game.state == GameState::feedback)) {
+        // As Escape does.
+        game._finish_session("stopped");
+        game.state = GameState::menu;
+    } else if (chosen && answering && *chosen < static_cast<int>(game.option_rects.size())) {
+        // As a press on that answer does.
+        game._handle_choice(*chosen);
     } else if (word == "next" && game.state == GameState::level_complete) {
         _advance_level(game);
     } else if (word == "menu" &&

@@ -1,6 +1,7 @@
 // The browser build's side of sharing the screen with its host page: the bridge to the
 // page's object, the capture of the renderer's screen-level drawing, the wrapped update
-// and draw steps, and the page's action words ("start", "next", "menu").
+// and draw steps, and the page's action words ("start", "next", "menu", "guide", "stop",
+// "choose:<answer>", "continue:<level>").
 #pragma once
 
 #include <memory>
@@ -23,6 +24,8 @@ public:
 
     void focus();
     std::optional<std::string> consume_action();
+    // Tells the page the level (1-based) the player has just finished.
+    void level_finished(int level);
     // Offers the state text when it differs from the last one offered; the text is
     // remembered before the page is called, so a failed offer is not repeated.
     void sync(const StatePayload& payload);
@@ -57,8 +60,12 @@ public:
     void license(int scroll_offset) override;
 
 private:
+    // Tells the page once each time a level's or the game's summary is reached.
+    void _report_finished_level(const ChoiceGame& game);
+
     BrowserOverlayBridge bridge_;
     OverlayCapture capture_;
+    GameState last_update_state_ = GameState::menu;
 };
 
 // Outside the browser build: nothing. Otherwise redirects the renderer, wraps update and
@@ -68,6 +75,8 @@ ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, std::string_view bundle);
 // The action words; an unknown word, or one in a state it does not apply to, is dropped.
 void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
                     BrowserOverlayBridge& bridge);
+// The number of a word "<name>:<digits>", or nothing for any other word.
+std::optional<int> _action_number(std::string_view word, std::string_view name);
 void _reset_start_fields(ChoiceGame& game);
 void _go_menu(ChoiceGame& game);
 void _advance_level(ChoiceGame& game);

@@ -32,6 +32,7 @@ class FakeHostPage : public HostPage {
     bool bridge = true;
     bool set_state_fails = false;
     std::vector<std::string> offered;
+    std::vector<int> finished_levels;
     int focus_calls = 0;
 
     std::optional<CanvasMetrics> canvas_metrics() override { return std::nullopt; }
@@ -58,6 +59,7 @@ class FakeHostPage : public HostPage {
         offered.push_back(json_text);
         return !set_state_fails;
     }
+    void level_finished(int level) override { finished_levels.push_back(level); }
 };
 
 class WebFlow : public GameFixture {
@@ -298,6 +300,114 @@ TEST_F(WebFlow, FailingSetStateNeitherStopsTheGameNorRepeatsTheText) {
     EXPECT_EQ(host.offered.size(), 2u);
     step(3);
     EXPECT_EQ(host.offered.size(), 2u);
+}
+
+TEST_F(WebFlow, GuideStopAndContinueWordsApplyOnlyWhereTheirKeysWould) {
+    struct Case {
+        std::string word;
+        GameState state;  // after the word
+    };
+    // In the menu: words of play are dropped; "guide" opens what I opens.
+    for (const Case& c : std::vector<Case>{{"stop", GameState::menu},
+                                           {"choose:0", GameState::menu},
+                                           {"continue:0", GameState::menu},
+                                           {"continue:21", GameState::menu},
+                                           {"continue:x", GameState::menu},
+                                           {"guide", GameState::license}}) {
+        host.actions.push_back(c.word);
+        step();
+        EXPECT_EQ(game->state, c.state) << c.word;
+    }
+    host.actions = {"guide", "stop", "menu"};
+    step(3);
+    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_FALSE(fs::exists(session_file())) << "no game, no record";
+
+    // "continue:3" is a new game from level 3, scores counted from there.
+    host.actions.push_back("continue:3");
+    step();
+    ASSERT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(game->level_manager.current_level, 2);
+    EXPECT_TRUE(game->level_study_active());
+    EXPECT_TRUE(game->session_active);
+    EXPECT_EQ(game->total_score, 0);
+    host.actions = {"guide", "continue:5", "start"};
+    step(3);
+    EXPECT_EQ(game->level_manager.current_level, 2) << "words of the menu are dropped in play";
+    EXPECT_TRUE(game->level_study_active());
+
+    // "stop" on the study screen ends the game as Escape does: one stopped record.
+    host.actions.push_back("stop");
+    step();
+    EXPECT_EQ(game->state, GameState::menu);
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "stopped");
+    EXPECT_EQ(host.finished_levels, std::vector<int>{});
+}
+
+TEST_F(WebFlow, ChooseWordAnswersAsAPressOnThatAnswerWhileAnswering) {
+    host.actions.push_back("start");
+    step();
+    // On the study screen no answer can be chosen.
+    host.actions.push_back("choose:0");
+    step();
+    EXPECT_TRUE(game->level_study_active());
+    EXPECT_EQ(game->total_trials, 0);
+    push_key(SDLK_SPACE);
+    step();
+    ASSERT_TRUE(answering());
+
+    for (const std::string word : {"choose:4", "choose:-1", "choose:+1", "choose:", "choose:1x",
+                                   "choose: 1", "choose1", "Choose:1"}) {
+        host.actions.push_back(word);
+        step();
+        EXPECT_TRUE(answering()) << word;
+        EXPECT_EQ(game->total_trials, 0) << word;
+    }
+    const Trial& trial = game->level_manager.get_current_trial();
+    const int wrong = (trial.correct_index + 1) % static_cast<int>(trial.options.size());
+    host.actions.push_back("choose:" + std::to_string(wrong));
+    step();
+    EXPECT_EQ(game->state, GameState::feedback);
+    EXPECT_EQ(game->total_trials, 1);
+    EXPECT_EQ(game->total_score, 0);
+    EXPECT_EQ(game->feedback_text, "규칙을 다시 떠올려 보세요.");
+    // A second choice while the toast shows is dropped.
+    host.actions.push_back("choose:0");
+    step();
+    EXPECT_EQ(game->total_trials, 1);
+    EXPECT_EQ(run_out_feedback() + 1, WEB_TOAST_FRAMES);
+    EXPECT_TRUE(answering());
+    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
+}
+
+TEST_F(WebFlow, ThePageIsToldEachLevelFinishedOnce) {
+    ASSERT_NO_FATAL_FAILURE(start_and_leave_study());
+    for (int question = 0; question < 5; ++question) {
+        ASSERT_NO_FATAL_FAILURE(answer(question != 2));
+    }
+    ASSERT_EQ(game->state, GameState::level_complete);
+    step(3);
+    EXPECT_EQ(host.finished_levels, std::vector<int>{1});
+
+    // From level 20 the game's summary says level 20 is finished.
+    host.actions = {"menu", "continue:20"};
+    step(2);
+    ASSERT_EQ(game->level_manager.current_level, 19);
+    push_key(SDLK_SPACE);
+    step();
+    for (int question = 0; question < 5; ++question) {
+        ASSERT_NO_FATAL_FAILURE(answer(true));
+    }
+    ASSERT_EQ(game->state, GameState::game_complete);
+    step(2);
+    EXPECT_EQ(host.finished_levels, (std::vector<int>{1, 20}));
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].status, "completed");
+    EXPECT_EQ(rows[1].correct_actions, 5);
+    EXPECT_EQ(rows[1].score, 5);
 }
 
 }  // namespace
