@@ -39,14 +39,23 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
 void BrowserOverlayBridge::sync(const StatePayload& payload) {
     HostPage* host = _bridge();
     if (host == nullptr) {
+        waiting_ = payload;
         return;
     }
+    waiting_.reset();
     std::string text = payload_json(payload);
     if (cache_ && *cache_ == text) {
         return;
     }
     cache_ = text;
     host->set_state(text);
+}
+
+void BrowserOverlayBridge::sync_waiting() {
+    if (waiting_ && _bridge() != nullptr) {
+        const StatePayload payload = std::move(*waiting_);
+        sync(payload);
+    }
 }
 
 void WebDomOverlay::update(ChoiceGame& game) {
@@ -65,6 +74,13 @@ void WebDomOverlay::_report_finished_level(const ChoiceGame& game) {
 }
 
 void WebDomOverlay::draw(ChoiceGame& game) {
+    FrameKey key = frame_key(game);
+    if (!draw_every_frame_ && last_drawn_ && *last_drawn_ == key) {
+        bridge_.sync_waiting();
+        return;
+    }
+    last_drawn_ = std::move(key);
+    ++frames_drawn_;
     capture_ = OverlayCapture{};
     game._reset_web_content_blocks();
     game.draw();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame_key.hpp"
 #include "host_page.hpp"
 #include "ui.hpp"
 #include "web_payload.hpp"
@@ -29,6 +30,9 @@ public:
     // Offers the state text when it differs from the last one offered; the text is
     // remembered before the page is called, so a failed offer is not repeated.
     void sync(const StatePayload& payload);
+    // Offers again a state that found no page when it was built (the page's object came
+    // later); nothing otherwise.
+    void sync_waiting();
 
     const std::optional<std::string>& cache() const { return cache_; }
 
@@ -36,6 +40,7 @@ private:
     HostPage* _bridge() const;
     HostPage* host_;
     std::optional<std::string> cache_;
+    std::optional<StatePayload> waiting_;
 };
 
 class WebDomOverlay : public ScreenSink {
@@ -44,8 +49,14 @@ public:
 
     // One host action, then the game's own update.
     void update(ChoiceGame& game);
-    // A fresh capture, the game's own draw, then the payload offered to the page.
+    // A fresh capture, the game's own draw, then the payload offered to the page; left out
+    // when the frame would show exactly what the last drawn one shows.
     void draw(ChoiceGame& game);
+
+    // Frames drawn and presented so far (those left out not counted).
+    long long frames_drawn() const { return frames_drawn_; }
+    // Draws every frame, as a check that leaving frames out changes nothing shown.
+    void draw_every_frame(bool every) { draw_every_frame_ = every; }
 
     const OverlayCapture& capture() const { return capture_; }
     BrowserOverlayBridge& bridge() { return bridge_; }
@@ -66,6 +77,9 @@ private:
     BrowserOverlayBridge bridge_;
     OverlayCapture capture_;
     GameState last_update_state_ = GameState::menu;
+    std::optional<FrameKey> last_drawn_;
+    long long frames_drawn_ = 0;
+    bool draw_every_frame_ = false;
 };
 
 // Outside the browser build: nothing. Otherwise redirects the renderer, wraps update and

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -408,6 +410,74 @@ TEST_F(WebFlow, ThePageIsToldEachLevelFinishedOnce) {
     EXPECT_EQ(rows[1].status, "completed");
     EXPECT_EQ(rows[1].correct_actions, 5);
     EXPECT_EQ(rows[1].score, 5);
+}
+
+TEST_F(WebFlow, FramesAreDrawnOnlyWhenWhatTheyShowChanges) {
+    auto drawn = [&] { return game->overlay()->frames_drawn(); };
+    step(5);
+    EXPECT_EQ(drawn(), 1) << "the menu, once";
+    host.actions.push_back("start");
+    step(4);
+    EXPECT_EQ(drawn(), 2) << "the study screen, once";
+    push_key(SDLK_SPACE);
+    step(3);
+    EXPECT_EQ(drawn(), 3) << "the first question";
+    push_key(SDLK_RIGHT);
+    step(3);
+    EXPECT_EQ(drawn(), 4) << "the keyboard's ring moved";
+    push_key(SDLK_RETURN);
+    step();
+    EXPECT_EQ(drawn(), 5) << "the toast";
+    EXPECT_EQ(run_out_feedback(), WEB_TOAST_FRAMES) << "the toast's frames all run";
+    EXPECT_EQ(drawn(), 6) << "the next question, and nothing while the toast stayed";
+    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
+}
+
+// One game leaves frames out, its twin (same seed, same input) draws every frame: after
+// every frame both canvases hold the same pixels and both pages were handed the same texts.
+TEST_F(WebFlow, LeavingFramesOutShowsExactlyWhatDrawingEveryFrameShows) {
+    FakeHostPage twin_host;
+    auto twin = std::make_unique<Game>(services(&twin_host));
+    apply_web_dom_overlay(*twin, "vantel_55");
+    twin->overlay()->draw_every_frame(true);
+
+    auto same_canvas = [&] {
+        SDL_Surface* a = SDL_GetWindowSurface(game->window());
+        SDL_Surface* b = SDL_GetWindowSurface(twin->window());
+        return a != nullptr && b != nullptr && a->h == b->h && a->pitch == b->pitch &&
+               std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->pitch) * a->h) == 0;
+    };
+    // Runs frames with one input before the first of them, given to both games alike.
+    int frame_number = 0;
+    auto run = [&](int frames, const std::function<void(FakeHostPage&)>& input) {
+        for (int i = 0; i < frames; ++i) {
+            ++frame_number;
+            for (auto [one, page] : {std::pair{game.get(), &host}, {twin.get(), &twin_host}}) {
+                if (i == 0 && input) {
+                    input(*page);
+                }
+                one->frame();
+            }
+            ASSERT_TRUE(same_canvas()) << "frame " << frame_number;
+            ASSERT_EQ(host.offered, twin_host.offered) << "frame " << frame_number;
+        }
+    };
+    auto word = [](const char* w) { return [w](FakeHostPage& page) { page.actions.push_back(w); }; };
+    auto key = [this](SDL_Keycode k) { return [this, k](FakeHostPage&) { push_key(k); }; };
+
+    run(3, nullptr);
+    run(3, word("start"));
+    run(2, key(SDLK_SPACE));
+    run(2, key(SDLK_DOWN));
+    run(70, key(SDLK_RETURN));
+    run(2, word("choose:3"));
+    run(70, nullptr);
+    run(3, word("stop"));
+    run(3, word("guide"));
+    run(2, [this](FakeHostPage&) { push_wheel(-3); });
+    run(3, word("menu"));
+    run(3, word("continue:7"));
+    EXPECT_LT(game->overlay()->frames_drawn(), twin->overlay()->frames_drawn() / 4);
 }
 
 }  // namespace
