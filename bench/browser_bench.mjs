@@ -1,8 +1,14 @@
-// The browser build's figures: the gzipped size of byeorisom.wasm + byeorisom.js, and the
-// time from page load to the game's first setState call in Debian's Chromium, over several
-// cold loads of web/ served on 127.0.0.1. Prints one JSON object.
-//   node bench/browser_bench.mjs [--loads N] [--web DIR] [--game DIR]
-// --game serves byeorisom.js and byeorisom.wasm from another build folder than web/.
+// The browser build's figures: the gzipped size of byeorisom.wasm + byeorisom.js, the
+// time from page load to the game's first setState call in Debian's Chromium over several
+// cold loads of web/ served on 127.0.0.1, the main thread's busy share on screens where
+// nothing happens (beside a bare animation loop's), and game frames a second on displays
+// of 60 to 144 Hz. Prints one JSON object.
+//   node bench/browser_bench.mjs [--loads N] [--web DIR] [--game DIR] [--before DIR]
+//                                [--idle-seconds S] [--profile]
+// --game serves byeorisom.js and byeorisom.wasm from another build folder than web/;
+// --before DIR measures the busy shares and frame rates of a second build too (a web/
+// folder with its own page and game), in the same run; --profile adds where the main
+// thread's time goes on an idle question.
 import http from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { createRequire } from "node:module";
@@ -25,6 +31,11 @@ const WEB_ROOT = path.resolve(option("--web", path.join(ROOT, "web")));
 const GAME_ROOT = path.resolve(option("--game", WEB_ROOT));
 const GAME_FILES = ["byeorisom.wasm", "byeorisom.js"];
 const LOAD_TIMEOUT_MS = 30000;
+const BEFORE_ROOT = option("--before", "") ? path.resolve(option("--before", "")) : "";
+const IDLE_SECONDS = Number(option("--idle-seconds", "5"));
+const PROFILE = process.argv.includes("--profile");
+const RATES_HZ = [60, 75, 90, 120, 144];
+const STUDY_LINE = "복약 규칙을 외워 두세요.";
 
 const MIME_TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -38,11 +49,11 @@ const MIME_TYPES = {
 
 // Serves the folder as it is (the game's two files from GAME_ROOT), nothing cached, so that
 // every load fetches everything.
-async function startServer(root) {
+async function startServer(root, gameRoot = GAME_ROOT) {
   const server = http.createServer(async (request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
     const relative = urlPath === "/" ? "/index.html" : urlPath;
-    const base = GAME_FILES.includes(relative.slice(1)) ? GAME_ROOT : root;
+    const base = GAME_FILES.includes(relative.slice(1)) ? gameRoot : root;
     const file = path.join(base, path.normalize(relative));
     if (!file.startsWith(base + path.sep)) {
       response.writeHead(403).end();
@@ -112,6 +123,149 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
+// Runs in the page before its own scripts: the game's frames are counted by its one call
+// of consumeAction per frame.
+function countGameFrames() {
+  let bridge;
+  window.__benchGameFrames = 0;
+  Object.defineProperty(window, "__nobraGameUi", {
+    configurable: true,
+    get() {
+      return bridge;
+    },
+    set(value) {
+      if (value && typeof value.consumeAction === "function") {
+        const consumeAction = value.consumeAction;
+        value.consumeAction = function (...args) {
+          window.__benchGameFrames++;
+          return consumeAction.apply(this, args);
+        };
+      }
+      bridge = value;
+    },
+  });
+}
+
+// A display of `hertz`: animation frames driven by a timer clock instead of the screen's.
+function emulateRefreshRate(hertz) {
+  const period = 1000 / hertz;
+  let next = performance.now();
+  window.requestAnimationFrame = (callback) => {
+    next = Math.max(next + period, performance.now() - period);
+    return setTimeout(() => callback(performance.now()), Math.max(0, next - performance.now()));
+  };
+  window.cancelAnimationFrame = (id) => clearTimeout(id);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The share of wall time the page's main thread was busy (CDP's TaskDuration) while
+// `during` runs, or for `IDLE_SECONDS` when there is none.
+async function busyShare(client, during) {
+  const metrics = async () =>
+    Object.fromEntries(
+      (await client.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]),
+    );
+  const before = await metrics();
+  await (during ? during() : sleep(IDLE_SECONDS * 1000));
+  const after = await metrics();
+  return (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+}
+
+// Self time by function over a few seconds, the top entries, in ms per second.
+async function profile(client, seconds) {
+  await client.send("Profiler.enable");
+  await client.send("Profiler.setSamplingInterval", { interval: 100 });
+  await client.send("Profiler.start");
+  await sleep(seconds * 1000);
+  const { profile: result } = await client.send("Profiler.stop");
+  const interval = (result.endTime - result.startTime) / 1000 / result.samples.length;
+  const hits = new Map(result.nodes.map((node) => [node.id, 0]));
+  for (const id of result.samples) hits.set(id, hits.get(id) + 1);
+  const byName = new Map();
+  for (const node of result.nodes) {
+    const { functionName, url } = node.callFrame;
+    if (["(idle)", "(program)", "(root)"].includes(functionName)) continue;
+    const name = `${functionName || "(anonymous)"} ${path.basename(url || "")}`.trim();
+    byName.set(name, (byName.get(name) || 0) + hits.get(node.id) * interval);
+  }
+  return [...byName]
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 12)
+    .map(([name, ms]) => ({ name, ms_per_s: +(ms / seconds).toFixed(3) }));
+}
+
+// Busy shares of one build's screens where nothing happens, and of the toast.
+async function idleFigures(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const client = await context.newCDPSession(page);
+  await client.send("Performance.enable");
+  const figures = {};
+  try {
+    await page.goto(url);
+    await page.locator("#menu").waitFor({ state: "visible", timeout: LOAD_TIMEOUT_MS });
+    await sleep(1000);
+    figures.start_screen = await busyShare(client);
+    await page.locator("#start-button").click();
+    await page.waitForFunction(
+      (line) => document.getElementById("hud-center").textContent === line,
+      STUDY_LINE,
+    );
+    await sleep(1000);
+    figures.study_screen = await busyShare(client);
+    await page.focus("#canvas");
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => document.querySelectorAll(".block").length >= 5);
+    await sleep(1000);
+    figures.question = await busyShare(client);
+    if (PROFILE) {
+      figures.question_profile = await profile(client, 3);
+    }
+    figures.toast = await busyShare(client, async () => {
+      await page.keyboard.press("Space");
+      await page.waitForFunction(() => document.getElementById("toast").textContent !== "");
+      await page.waitForFunction(() => document.getElementById("toast").textContent === "");
+    });
+  } finally {
+    await context.close();
+  }
+  return figures;
+}
+
+// Game frames a second of one build on displays of each refresh rate.
+async function frameRates(browser, url) {
+  const rates = {};
+  for (const hertz of RATES_HZ) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(emulateRefreshRate, hertz);
+    await context.addInitScript(countGameFrames);
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.locator("#menu").waitFor({ state: "visible", timeout: LOAD_TIMEOUT_MS });
+    await sleep(500);
+    const start = await page.evaluate(() => [window.__benchGameFrames, performance.now()]);
+    await sleep(3000);
+    const end = await page.evaluate(() => [window.__benchGameFrames, performance.now()]);
+    rates[hertz] = +((end[0] - start[0]) / ((end[1] - start[1]) / 1000)).toFixed(1);
+    await context.close();
+  }
+  return rates;
+}
+
+// A page that does nothing but ask for every animation frame: the floor.
+async function bareLoopShare(browser) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const client = await context.newCDPSession(page);
+  await client.send("Performance.enable");
+  await page.setContent("<script>(function f() { requestAnimationFrame(f); })();</script>");
+  await sleep(1000);
+  const share = await busyShare(client);
+  await context.close();
+  return share;
+}
+
 const sizes = await fileSizes(GAME_FILES);
 const server = await startServer(WEB_ROOT);
 const browser = await chromium.launch({
@@ -121,6 +275,9 @@ const browser = await chromium.launch({
 });
 const chromiumVersion = browser.version();
 const samples = [];
+const builds = [];
+const idle = {};
+let beforeServer = null;
 try {
   for (let i = 0; i < LOADS; ++i) {
     // A fresh context each time: no cache, no stored records, no compiled code kept.
@@ -134,7 +291,20 @@ try {
     samples.push(await page.evaluate(() => window.__benchFirstSetStateMs));
     await context.close();
   }
+  builds.push(["after", server.url]);
+  if (BEFORE_ROOT) {
+    beforeServer = await startServer(BEFORE_ROOT, BEFORE_ROOT);
+    builds.push(["before", beforeServer.url]);
+  }
+  idle.bare_animation_loop = await bareLoopShare(browser);
+  for (const [name, url] of builds) {
+    idle[name] = await idleFigures(browser, url);
+    idle[name].frames_per_second = await frameRates(browser, url);
+  }
 } finally {
+  if (beforeServer) {
+    await beforeServer.close();
+  }
   await browser.close();
   await server.close();
 }
@@ -151,5 +321,8 @@ console.log(
     total_gzip9_bytes: total("gzip9_bytes"),
     first_set_state_ms: samples,
     first_set_state_median_ms: median(samples),
+    before_root: BEFORE_ROOT,
+    idle_seconds: IDLE_SECONDS,
+    idle,
   }),
 );

@@ -181,6 +181,40 @@ def report(results):
                 f"| {verdict(first_ms <= FIRST_STATE_MS)} |"
             ),
         ]
+        idle = browser.get("idle", {})
+        bare = idle.get("bare_animation_loop")
+        after = idle.get("after")
+        if bare and after:
+            limit = 2 * bare
+            lines += [
+                "",
+                f"**Browser main thread, idle, 1280 x 800** (busy share of wall time, CDP "
+                f"TaskDuration over {browser.get('idle_seconds', '?')} s; a bare animation "
+                f"loop in the same run: {100 * bare:.1f} %)",
+                "",
+                "| screen | busy | budget | |",
+                "|---|---:|---|---|",
+            ]
+            for key, name, budgeted in [
+                ("start_screen", "Start screen", True),
+                ("study_screen", "Study screen", False),
+                ("question", "Question, nothing happening", True),
+                ("toast", "Answer toast, from the press until it is gone", False),
+            ]:
+                share = after[key]
+                budget = f"≤ 2 × bare loop ({100 * limit:.1f} %)" if budgeted else ""
+                result = verdict(share <= limit) if budgeted else ""
+                lines.append(f"| {name} | {100 * share:.1f} % | {budget} | {result} |")
+            rates = after.get("frames_per_second", {})
+            if rates:
+                shown = ", ".join(f"{hz} Hz: {fps:.1f}" for hz, fps in rates.items())
+                ok = all(55 <= fps <= 61 for fps in rates.values())
+                lines += [
+                    "",
+                    "| figure | measured | budget | |",
+                    "|---|---|---|---|",
+                    f"| Game frames a second, emulated displays | {shown} | 55 to 61 | {verdict(ok)} |",
+                ]
     lines += ["", END]
     return "\n".join(lines)
 

@@ -19,6 +19,12 @@ void BrowserOverlayBridge::focus() {
     }
 }
 
+void BrowserOverlayBridge::level_finished(int level) {
+    if (HostPage* host = _bridge()) {
+        host->level_finished(level);
+    }
+}
+
 std::optional<std::string> BrowserOverlayBridge::consume_action() {
     if (HostPage* host = _bridge()) {
         return host->consume_action();
@@ -29,8 +35,10 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
 void BrowserOverlayBridge::sync(const StatePayload& payload) {
     HostPage* host = _bridge();
     if (host == nullptr) {
+        waiting_ = payload;
         return;
     }
+    waiting_.reset();
     std::string text = payload_json(payload);
     if (cache_ && *cache_ == text) {
         return;
@@ -39,12 +47,36 @@ void BrowserOverlayBridge::sync(const StatePayload& payload) {
     host->set_state(text);
 }
 
+void BrowserOverlayBridge::sync_waiting() {
+    if (waiting_ && _bridge() != nullptr) {
+        const StatePayload payload = std::move(*waiting_);
+        sync(payload);
+    }
+}
+
 void WebDomOverlay::update(ChoiceGame& game) {
     _handle_action(game, bridge_.consume_action(), bridge_);
     game.update();
+    _report_finished_level(game);
+}
+
+void WebDomOverlay::_report_finished_level(const ChoiceGame& game) {
+    const bool finished =
+        game.state == GameState::level_complete || game.state == GameState::game_complete;
+    if (finished && last_update_state_ != game.state) {
+        bridge_.level_finished(game.level_manager.current_level + 1);
+    }
+    last_update_state_ = game.state;
 }
 
 void WebDomOverlay::draw(ChoiceGame& game) {
+    FrameKey key = frame_key(game);
+    if (!draw_every_frame_ && last_drawn_ && *last_drawn_ == key) {
+        bridge_.sync_waiting();
+        return;
+    }
+    last_drawn_ = std::move(key);
+    ++frames_drawn_;
     capture_ = OverlayCapture{};
     game._reset_web_content_blocks();
     game.draw();

@@ -1,6 +1,7 @@
 // The browser build's side of sharing the screen with its host page: the bridge to the
 // page's object, the capture of the renderer's screen-level drawing, the wrapped update
-// and draw steps, and the page's action words ("start", "next", "menu").
+// and draw steps, and the page's action words ("start", "next", "menu", "guide", "stop",
+// "choose:<answer>", "continue:<level>").
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "choice_engine.hpp"
+#include "frame_key.hpp"
 #include "host_page.hpp"
 #include "ui.hpp"
 #include "web_payload.hpp"
@@ -22,9 +24,14 @@ public:
 
     void focus();
     std::optional<std::string> consume_action();
+    // Tells the page the level (1-based) the player has just finished.
+    void level_finished(int level);
     // Offers the state text when it differs from the last one offered; the text is
     // remembered before the page is called, so a failed offer is not repeated.
     void sync(const StatePayload& payload);
+    // Offers again a state that found no page when it was built (the page's object came
+    // later); nothing otherwise.
+    void sync_waiting();
 
     const std::optional<std::string>& cache() const { return cache_; }
 
@@ -32,6 +39,7 @@ private:
     HostPage* _bridge() const;
     HostPage* host_;
     std::optional<std::string> cache_;
+    std::optional<StatePayload> waiting_;
 };
 
 class WebDomOverlay : public ScreenSink, public FrameWrapper {
@@ -40,8 +48,14 @@ public:
 
     // One host action, then the game's own update.
     void update(ChoiceGame& game) override;
-    // A fresh capture, the game's own draw, then the payload offered to the page.
+    // A fresh capture, the game's own draw, then the payload offered to the page; left out
+    // when the frame would show exactly what the last drawn one shows.
     void draw(ChoiceGame& game) override;
+
+    // Frames drawn and presented so far (those left out not counted).
+    long long frames_drawn() const { return frames_drawn_; }
+    // Draws every frame, as a check that leaving frames out changes nothing shown.
+    void draw_every_frame(bool every) { draw_every_frame_ = every; }
 
     const OverlayCapture& capture() const { return capture_; }
     BrowserOverlayBridge& bridge() { return bridge_; }
@@ -56,8 +70,15 @@ public:
     void license(int scroll_offset) override;
 
 private:
+    // Tells the page once each time a level's or the game's summary is reached.
+    void _report_finished_level(const ChoiceGame& game);
+
     BrowserOverlayBridge bridge_;
     OverlayCapture capture_;
+    GameState last_update_state_ = GameState::menu;
+    std::optional<FrameKey> last_drawn_;
+    long long frames_drawn_ = 0;
+    bool draw_every_frame_ = false;
 };
 
 // Outside the browser build: nothing. Otherwise redirects the renderer, wraps update and

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "frame_gate.hpp"
 #include "game.hpp"
 #include "platform_utils.hpp"
 #include "web_dom_overlay.hpp"
@@ -25,7 +26,9 @@ struct WebRun {
     BrowserHostPage host_page;
     std::optional<MediaLayer> media{std::in_place};  // outlives the game
     std::unique_ptr<Game> game;
-    double last_frame_ms = 0;
+    // 60 game frames a second of wall time on any display (the number itself, as the
+    // browser's own rate).
+    FrameGate frame_gate{60.0};
 };
 
 WebRun& web_run() {
@@ -48,13 +51,9 @@ void shut_down() {
 
 void web_frame() {
     WebRun& run = web_run();
-    // At most 60 frames a second, also on faster displays (the number itself, as the
-    // browser's own rate).
-    const double now = emscripten_get_now();
-    if (now - run.last_frame_ms < 1000.0 / 60 - 1.0) {
+    if (!run.frame_gate.tick(emscripten_get_now())) {
         return;
     }
-    run.last_frame_ms = now;
     bool running = false;
     try {
         running = run.game && run.game->frame();

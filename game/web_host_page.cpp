@@ -94,6 +94,16 @@ EM_JS(int, js_set_state, (const char* text), {
     }
 });
 
+// A page without the method, or one whose method fails, is ignored.
+EM_JS(void, js_level_finished, (int level), {
+    try {
+        var ui = window.__nobraGameUi;
+        if (ui && typeof ui.levelFinished === "function")
+            ui.levelFinished(level);
+    } catch (e) {
+    }
+});
+
 // A copy of the session file kept in localStorage bridges the moment between writing a
 // record and the browser's storage taking it: a page closed in that moment would
 // otherwise lose the record. The copy is laid back on the next visit.
@@ -210,6 +220,10 @@ std::optional<std::string> BrowserHostPage::consume_action() {
 
 bool BrowserHostPage::set_state(const std::string& json_text) {
     return js_set_state(json_text.c_str()) != 0;
+}
+
+void BrowserHostPage::level_finished(int level) {
+    js_level_finished(level);
 }
 
 void mount_session_storage(const std::string& folder, const std::string& session_file) {

@@ -20,6 +20,7 @@ class BrowserHostPage : public HostPage {
     bool focus_canvas() override;
     std::optional<std::string> consume_action() override;
     bool set_state(const std::string& json_text) override;
+    void level_finished(int level) override;
 };
 
 // Mounts the browser-kept session folder; byeorisom_storage_ready() runs once its files

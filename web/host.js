@@ -54,6 +54,35 @@
   const primaryButton = byId("dialog-primary");
   const secondaryButton = byId("dialog-secondary");
   const notice = byId("notice");
+  const startButton = byId("start-button");
+  const continueButton = byId("continue-button");
+  const guideButton = byId("guide-button");
+  const stopButton = byId("stop-button");
+  const confirmBackdrop = byId("confirm-backdrop");
+  const confirmStop = byId("confirm-stop");
+  const confirmCancel = byId("confirm-cancel");
+  const announcer = byId("announce");
+
+  // ---- What the page knows of the game beyond the state it is sent ----
+
+  // The heading the page shows for each kind of dialog, by the game's label for it.
+  const DIALOG_KINDS = (window.BYEORISOM_FACTS && window.BYEORISOM_FACTS.dialogKinds) || {
+    "ROUND CLEAR": "단계 완료",
+    COMPLETE: "모두 완료",
+    GUIDE: "게임 안내",
+  };
+  // The top bar's middle line on a study screen and on a question: the page tells the
+  // medicine list and the answer buttons apart by them.
+  const STUDY_LINE = "복약 규칙을 외워 두세요.";
+  const ANSWER_LINE = "알맞은 것을 골라 주세요.";
+  const LEVEL_COUNT = 20;
+  // Presses on the game screen this soon after a page button, or after a new medicine
+  // list appeared, are the second half of a double tap and are kept from the game.
+  const DOUBLE_TAP_MS = 700;
+  // How long a press on the game screen may come before the toast it caused.
+  const CHOICE_MARK_MS = 1500;
+  const FINISHED_LEVEL_KEY = "byeorisom-finished-level";
+  const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
 
   const loading = document.createElement("p");
   loading.id = "loading";
@@ -88,6 +117,32 @@
     }
   }
 
+  // ---- Keeping the second half of a double tap from the game ----
+
+  let pressGuardUntil = 0;
+
+  function guardPresses() {
+    pressGuardUntil = performance.now() + DOUBLE_TAP_MS;
+  }
+
+  // Registered before every other listener, in the capture phase on the window, so a
+  // stopped press reaches neither the game's own handlers on the canvas nor the page's.
+  for (const type of ["pointerdown", "mousedown", "touchstart", "click"]) {
+    window.addEventListener(
+      type,
+      (event) => {
+        if (event.target === canvas && performance.now() < pressGuardUntil) {
+          event.stopImmediatePropagation();
+          if (type === "touchstart" && event.cancelable) {
+            // No made-up mouse press follows the touch either.
+            event.preventDefault();
+          }
+        }
+      },
+      { capture: true, passive: false },
+    );
+  }
+
   // ---- Action words waiting for the game ----
 
   const pendingActions = [];
@@ -97,6 +152,7 @@
     if (word && !pendingActions.includes(word)) {
       pendingActions.push(word);
     }
+    guardPresses();
   }
 
   function focusCanvas() {
@@ -125,31 +181,48 @@
     metrics.viewportHeight = window.innerHeight;
   }
 
-  function recordPointer(clientX, clientY) {
+  // The last press on the game screen, in the game's own pixels, to mark the answer it
+  // chose once the game says so.
+  let lastPress = null;
+
+  function recordPointer(clientX, clientY, target) {
     if (Number.isFinite(clientX) && Number.isFinite(clientY)) {
       metrics.clientX = clientX;
       metrics.clientY = clientY;
     }
     updateCanvasRect();
+    if (target === canvas && metrics.width > 0 && metrics.height > 0) {
+      lastPress = {
+        x: ((metrics.clientX - metrics.left) / metrics.width) * GAME_WIDTH,
+        y: ((metrics.clientY - metrics.top) / metrics.height) * GAME_HEIGHT,
+        at: performance.now(),
+      };
+    }
   }
 
   // Capture phase on the window, so the position is set before the game's own handlers
   // on the canvas see the same event.
   const capture = { capture: true, passive: true };
-  window.addEventListener("pointerdown", (e) => recordPointer(e.clientX, e.clientY), capture);
+  window.addEventListener(
+    "pointerdown",
+    (e) => recordPointer(e.clientX, e.clientY, e.target),
+    capture,
+  );
   window.addEventListener("pointermove", (e) => recordPointer(e.clientX, e.clientY), capture);
   window.addEventListener(
     "touchstart",
     (e) => {
       const touch = e.changedTouches && e.changedTouches[0];
       if (touch) {
-        recordPointer(touch.clientX, touch.clientY);
+        recordPointer(touch.clientX, touch.clientY, e.target);
       }
     },
     capture,
   );
 
   // ---- Scaling the game screen to the viewport ----
+
+  const screenBox = { left: 0, top: 0, width: GAME_WIDTH, height: GAME_HEIGHT, scale: 1 };
 
   // The canvas keeps its 1440 x 900 pixels; only its displayed size follows the viewport,
   // and the text layer is scaled by the same factor.
@@ -162,12 +235,56 @@
     );
     const width = GAME_WIDTH * scale;
     const height = GAME_HEIGHT * scale;
-    frame.style.left = (viewportWidth - width) / 2 + "px";
-    frame.style.top = (viewportHeight - height) / 2 + "px";
+    Object.assign(screenBox, {
+      left: (viewportWidth - width) / 2,
+      top: (viewportHeight - height) / 2,
+      width,
+      height,
+      scale,
+    });
+    frame.style.left = screenBox.left + "px";
+    frame.style.top = screenBox.top + "px";
     frame.style.width = width + "px";
     frame.style.height = height + "px";
     layer.style.transform = "scale(" + scale + ")";
     updateCanvasRect();
+    placeStopButton();
+  }
+
+  // The top bar's box in the game's pixels (host.css #hud).
+  const HUD_RIGHT = 1420;
+  const HUD_MIDDLE = 64;
+  const HUD_PADDING = 18;
+
+  // Above the screen where the viewport leaves room there (a phone or tablet held
+  // upright), else beside it, else over the top bar's right end, whose texts then
+  // make way on both sides so the middle line stays in the middle.
+  function placeStopButton() {
+    if (stopButton.hidden) {
+      return;
+    }
+    const gap = 8;
+    const width = stopButton.offsetWidth;
+    const height = stopButton.offsetHeight;
+    const right = screenBox.left + screenBox.width;
+    let x;
+    let y;
+    let padding = HUD_PADDING;
+    if (screenBox.top >= height + 2 * gap) {
+      x = right - width;
+      y = screenBox.top - height - gap;
+    } else if (window.innerWidth - right >= width + 2 * gap) {
+      x = right + gap;
+      y = screenBox.top + gap;
+    } else {
+      x = screenBox.left + (HUD_RIGHT - 12) * screenBox.scale - width;
+      y = Math.max(0, screenBox.top + HUD_MIDDLE * screenBox.scale - height / 2);
+      padding = (width + 2 * gap) / screenBox.scale + 12;
+    }
+    stopButton.style.left = x + "px";
+    stopButton.style.top = y + "px";
+    hud.style.paddingLeft = padding + "px";
+    hud.style.paddingRight = padding + "px";
   }
 
   window.addEventListener("resize", fitToViewport);
@@ -189,9 +306,20 @@
     );
   }
 
-  function makeBlock(block) {
-    const element = document.createElement("div");
-    element.className = "block";
+  // An answer is a button named by its text, so a screen reader offers it as one; presses
+  // on it still go through to the game's canvas underneath (the layer takes none).
+  function makeBlock(block, optionIndex) {
+    const isOption = optionIndex >= 0;
+    const element = document.createElement(isOption ? "button" : "div");
+    element.className = isOption ? "block option" : "block";
+    if (isOption) {
+      element.type = "button";
+      element.tabIndex = -1;
+      element.addEventListener("click", () => {
+        lastChoice = { index: optionIndex, at: performance.now() };
+        sendAction("choose:" + optionIndex);
+      });
+    }
     const style = element.style;
     style.left = asNumber(block.x, 0) + "px";
     style.top = asNumber(block.y, 0) + "px";
@@ -217,15 +345,56 @@
     return element;
   }
 
+  // The answer chosen by a button of the page (a screen reader's), until the toast shows.
+  let lastChoice = null;
+  let optionElements = [];
+  let optionBoxes = [];
+
+  // Marks the answer that the toast now reports: the one pressed on the game screen, or
+  // the one chosen through its button.
+  function markChoice(toastStyle) {
+    const now = performance.now();
+    let index = -1;
+    if (lastChoice && now - lastChoice.at < CHOICE_MARK_MS) {
+      index = lastChoice.index;
+    } else if (lastPress && now - lastPress.at < CHOICE_MARK_MS) {
+      index = optionBoxes.findIndex(
+        (box) =>
+          lastPress.x >= box.x &&
+          lastPress.x < box.x + box.w &&
+          lastPress.y >= box.y &&
+          lastPress.y < box.y + box.h,
+      );
+    }
+    lastChoice = null;
+    lastPress = null;
+    const element = optionElements[index];
+    if (element) {
+      element.classList.add("chosen");
+      if (toastStyle) {
+        element.classList.add(toastStyle);
+      }
+    }
+  }
+
+  function clearChoiceMark() {
+    for (const element of optionElements) {
+      element.classList.remove("chosen", "good", "bad");
+    }
+  }
+
   function renderToast(text) {
     if (!text) {
       toast.replaceChildren();
+      clearChoiceMark();
       return;
     }
+    const style = TOAST_STYLES[text] || "";
     const bubble = document.createElement("span");
-    bubble.className = "toast-text " + (TOAST_STYLES[text] || "");
+    bubble.className = "toast-text " + style;
     bubble.textContent = text;
     toast.replaceChildren(bubble);
+    markChoice(style);
   }
 
   // One paragraph per guide line; a line indented with blanks carries on the line before
@@ -258,21 +427,19 @@
 
   let dialogKey = null;
 
+  // Returns whether a dialog has just opened or turned into another one.
   function renderDialog(state) {
     if (!state.modalVisible) {
-      if (!backdrop.hidden) {
-        const hadFocus = backdrop.contains(document.activeElement);
-        backdrop.hidden = true;
-        dialogKey = null;
-        if (hadFocus) {
-          focusCanvas();
-        }
-      }
-      return;
+      backdrop.hidden = true;
+      dialogKey = null;
+      return false;
     }
     const kicker = asText(state.modalKicker);
     const isGuide = kicker === GUIDE_KICKER;
-    dialogKicker.textContent = kicker;
+    // The game's label of the dialog kind stays in its state; the player reads Korean.
+    const heading = Object.hasOwn(DIALOG_KINDS, kicker) ? asText(DIALOG_KINDS[kicker]) : "";
+    dialogKicker.textContent = heading;
+    dialogKicker.hidden = heading === "";
     dialogTitle.textContent = asText(state.modalTitle);
     dialogBody.textContent = asText(state.modalBody);
     dialogLines.replaceChildren(
@@ -295,46 +462,189 @@
       button.hidden = !asText(action) || !asText(label);
     }
     backdrop.hidden = false;
-    // A dialog that has just opened, or turned into another one, takes the keyboard.
     const key = kicker + "\n" + dialogTitle.textContent;
-    if (key !== dialogKey) {
-      dialogKey = key;
-      guideText.scrollTop = 0;
-      (primaryButton.hidden ? dialog : primaryButton).focus({ preventScroll: true });
+    if (key === dialogKey) {
+      return false;
+    }
+    dialogKey = key;
+    guideText.scrollTop = 0;
+    return true;
+  }
+
+  // Read out politely: the medicine list when it appears, a question with its answers.
+  function announce(text) {
+    if (text && announcer.textContent !== text) {
+      announcer.textContent = text;
     }
   }
 
+  function isStudyScreen(state) {
+    return state.hudVisible === true && asText(state.centerLine) === STUDY_LINE;
+  }
+
+  // The parts of the last state drawn, each as text, so a part that stays is not redrawn.
+  const drawn = { hud: null, blocks: null, toast: null, dialog: null };
   let current = null;
 
   function render(state) {
+    const previous = current;
     current = state;
     loading.hidden = true;
 
+    // Who takes presses comes first, so nothing later can leave the game covered.
+    shield.hidden = state.blockPointer !== true;
     const menuWasHidden = menu.hidden;
-    menu.hidden = !state.menuVisible;
-    if (menu.hidden) {
-      recordsMessage.textContent = "";
-    } else if (menuWasHidden && !backdrop.contains(document.activeElement)) {
-      // Keys on the menu (Space to start, I for the guide) are the game's, on the canvas.
-      focusCanvas();
+    menu.hidden = state.menuVisible !== true;
+    const playing = state.hudVisible === true;
+    const wasPlaying = previous !== null && previous.hudVisible === true;
+    stopButton.hidden = !playing;
+    canvas.tabIndex = playing ? 0 : -1;
+    if (!playing) {
+      closeConfirm(false);
     }
 
-    hud.hidden = !state.hudVisible;
-    fillLines(hudLeft, asList(state.leftLines));
-    hudCenter.textContent = asText(state.centerLine);
-    fillLines(hudRight, asList(state.rightLines));
+    const hudKey = JSON.stringify([state.leftLines, state.centerLine, state.rightLines, playing]);
+    if (hudKey !== drawn.hud) {
+      drawn.hud = hudKey;
+      hud.hidden = !playing;
+      fillLines(hudLeft, asList(state.leftLines));
+      hudCenter.textContent = asText(state.centerLine);
+      fillLines(hudRight, asList(state.rightLines));
+      placeStopButton();
+    }
 
-    const list = Array.isArray(state.contentBlocks) ? state.contentBlocks : [];
-    blocks.replaceChildren(
-      ...list.filter((block) => block && typeof block === "object").map(makeBlock),
+    const list = (Array.isArray(state.contentBlocks) ? state.contentBlocks : []).filter(
+      (block) => block && typeof block === "object",
     );
+    const answering = playing && asText(state.centerLine) === ANSWER_LINE;
+    const blocksKey = JSON.stringify([list, answering]);
+    if (blocksKey !== drawn.blocks) {
+      drawn.blocks = blocksKey;
+      drawn.toast = null;
+      // On a question the first block is the question and the others its answers.
+      const elements = list.map((block, i) => makeBlock(block, answering && i > 0 ? i - 1 : -1));
+      optionElements = answering ? elements.slice(1) : [];
+      optionBoxes = answering
+        ? list.slice(1).map((block) => ({
+            x: asNumber(block.x, 0),
+            y: asNumber(block.y, 0),
+            w: asNumber(block.w, 0),
+            h: asNumber(block.h, 0),
+          }))
+        : [];
+      blocks.replaceChildren(...elements);
+      const texts = list.map((block) => asText(block.text)).filter((text) => text !== "");
+      if (isStudyScreen(state)) {
+        // A new medicine list: a second tap of the press that brought it is no answer.
+        guardPresses();
+        announce(texts.join(" "));
+      } else if (answering && texts.length > 0) {
+        const number = asList(state.leftLines)[1] || "";
+        announce(
+          (number ? number + ". " : "") + texts[0] + " " + texts.slice(1).join(", "),
+        );
+      }
+    }
 
-    renderToast(asText(state.toastText));
-    renderDialog(state);
-    shield.hidden = !state.blockPointer;
+    const toastText = playing ? asText(state.toastText) : "";
+    if (toastText !== drawn.toast) {
+      drawn.toast = toastText;
+      renderToast(toastText);
+    }
+
+    const dialogOpened = renderDialog(state);
+
+    if (menu.hidden) {
+      recordsMessage.textContent = "";
+    } else if (menuWasHidden) {
+      offerContinue();
+    }
+
+    // The keyboard goes where the player now acts: a dialog's main button, the menu's
+    // first button, or the game on its canvas.
+    if (dialogOpened) {
+      (primaryButton.hidden ? dialog : primaryButton).focus({ preventScroll: true });
+    } else if (!menu.hidden && menuWasHidden) {
+      startButton.focus({ preventScroll: true });
+    } else if (playing && !wasPlaying && confirmBackdrop.hidden) {
+      focusCanvas();
+    }
+  }
+
+  // ---- Going on from the last level finished ----
+
+  function finishedLevel() {
+    try {
+      const level = Number(window.localStorage.getItem(FINISHED_LEVEL_KEY));
+      return Number.isInteger(level) && level > 0 && level <= LEVEL_COUNT ? level : 0;
+    } catch (error) {
+      return 0;
+    }
+  }
+
+  // The game tells each level it finishes; the highest one is kept across visits.
+  function levelFinished(level) {
+    const value = Number(level);
+    if (!Number.isInteger(value) || value < 1 || value > LEVEL_COUNT) {
+      return;
+    }
+    if (value > finishedLevel()) {
+      try {
+        window.localStorage.setItem(FINISHED_LEVEL_KEY, String(value));
+      } catch (error) {
+        // Without storage the player starts from the first level next time.
+      }
+    }
+  }
+
+  function offerContinue() {
+    const finished = finishedLevel();
+    const offered = finished > 0 && finished < LEVEL_COUNT;
+    continueButton.hidden = !offered;
+    if (offered) {
+      continueButton.textContent = continueLabel(finished + 1);
+      continueButton.dataset.action = "continue:" + (finished + 1);
+    }
   }
 
   // ---- The bridge the game calls ----
+
+  // The last text the game offered, and the last one fully drawn. A drawing that fails
+  // is tried again on the next animation frame; nothing is thrown back into the game.
+  let latestText = null;
+  let renderedText = null;
+  let retryPending = false;
+
+  function renderLatest() {
+    retryPending = false;
+    if (latestText === renderedText) {
+      return;
+    }
+    let state;
+    try {
+      state = JSON.parse(latestText);
+    } catch (error) {
+      renderedText = latestText;
+      return;
+    }
+    if (!state || typeof state !== "object") {
+      renderedText = latestText;
+      return;
+    }
+    try {
+      render(state);
+      renderedText = latestText;
+    } catch (error) {
+      // Whatever else failed, a game that wants presses is not left covered.
+      shield.hidden = state.blockPointer !== true;
+      menu.hidden = state.menuVisible !== true;
+      drawn.hud = drawn.blocks = drawn.toast = null;
+      if (!retryPending) {
+        retryPending = true;
+        requestAnimationFrame(renderLatest);
+      }
+    }
+  }
 
   publish("__nobraGameUi", {
     focusCanvas,
@@ -342,31 +652,34 @@
       return pendingActions.length > 0 ? pendingActions.shift() : null;
     },
     setState(jsonText) {
-      let state;
       try {
-        state = JSON.parse(String(jsonText));
+        latestText = String(jsonText);
+        renderLatest();
       } catch (error) {
-        return;
+        // Nothing the page does goes wrong for the game.
       }
-      if (state && typeof state === "object") {
-        render(state);
-      }
+    },
+    levelFinished(level) {
+      levelFinished(level);
     },
   });
 
   // ---- The page's own controls ----
 
-  // A press anywhere on the menu starts, as its line says, except on the guide's key hint
-  // (a press there means the guide, not a game) and on the records corner.
-  const menuHint = byId("menu-hint");
+  // A press anywhere on the menu starts, as its line says, except on its other buttons
+  // and on the records corner.
   menu.addEventListener("click", (event) => {
-    if (!records.contains(event.target) && !menuHint.contains(event.target)) {
-      sendAction("start");
+    const target = event.target;
+    if (records.contains(target) || guideButton.contains(target) || continueButton.contains(target)) {
+      return;
     }
+    sendAction("start");
   });
-  // Pressing the menu's background keeps the keyboard on the canvas.
+  guideButton.addEventListener("click", () => sendAction("guide"));
+  continueButton.addEventListener("click", () => sendAction(continueButton.dataset.action));
+  // Pressing the menu's background keeps the keyboard where it was.
   menu.addEventListener("mousedown", (event) => {
-    if (!event.target.closest("button")) {
+    if (!event.target.closest("button, a")) {
       event.preventDefault();
     }
   });
@@ -375,48 +688,115 @@
     button.addEventListener("click", () => sendAction(button.dataset.action));
   }
 
-  function dialogFocusables() {
-    return [guideText, primaryButton, secondaryButton].filter(
-      (element) => !element.hidden,
-    );
-  }
+  // ---- Stopping a level ----
 
-  // Keys while a dialog is open belong to it, wherever the keyboard is, except on the
-  // canvas, where the game takes them itself.
-  document.addEventListener("keydown", (event) => {
-    if (backdrop.hidden || event.target === canvas) {
+  function openConfirm() {
+    if (!confirmBackdrop.hidden) {
       return;
     }
-    if (event.key === "Tab") {
-      // The keyboard stays inside the open dialog.
-      const focusables = dialogFocusables();
-      const index = focusables.indexOf(document.activeElement);
-      const step = event.shiftKey ? -1 : 1;
-      const next = (index + step + focusables.length) % focusables.length;
-      focusables[index < 0 ? 0 : next].focus();
-      event.preventDefault();
-    } else if (event.key === "Escape" && primaryButton.dataset.action === "menu") {
-      // The guide says Esc leaves it; the final summary leaves the same way.
-      sendAction("menu");
-      event.preventDefault();
-    } else if (
-      (event.key === " " || event.key === "Enter") &&
-      !(event.target instanceof Element && event.target.closest("button")) &&
-      guideText.hidden &&
-      !primaryButton.hidden
-    ) {
-      // The level summary says Space goes on, wherever the keyboard is in the dialog.
-      primaryButton.click();
+    confirmBackdrop.hidden = false;
+    confirmCancel.focus({ preventScroll: true });
+  }
+
+  function closeConfirm(backToGame) {
+    if (confirmBackdrop.hidden) {
+      return;
+    }
+    confirmBackdrop.hidden = true;
+    if (backToGame) {
+      focusCanvas();
+    }
+  }
+
+  stopButton.addEventListener("click", openConfirm);
+  confirmStop.addEventListener("click", () => {
+    closeConfirm(false);
+    sendAction("stop");
+  });
+  confirmCancel.addEventListener("click", () => {
+    closeConfirm(true);
+    guardPresses();
+  });
+
+  // ---- The keyboard ----
+
+  function focusablesOf(elements) {
+    return elements.filter((element) => !element.hidden);
+  }
+
+  // Keeps Tab inside an open dialog.
+  function trapTab(event, focusables) {
+    const index = focusables.indexOf(document.activeElement);
+    const step = event.shiftKey ? -1 : 1;
+    const next = (index + step + focusables.length) % focusables.length;
+    focusables[index < 0 ? 0 : next].focus();
+    event.preventDefault();
+  }
+
+  // Tab on the canvas moves on to the page's buttons instead of going to the game, which
+  // would keep it.
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.target === canvas) {
+        if (event.key === "Tab") {
+          event.stopImmediatePropagation();
+        } else {
+          // An answer chosen by the keyboard carries the game's own ring.
+          lastPress = null;
+        }
+      }
+    },
+    { capture: true },
+  );
+
+  document.addEventListener("keydown", (event) => {
+    if (event.target === canvas) {
+      return;
+    }
+    if (!confirmBackdrop.hidden) {
+      if (event.key === "Tab") {
+        trapTab(event, [confirmStop, confirmCancel]);
+      } else if (event.key === "Escape") {
+        closeConfirm(true);
+        event.preventDefault();
+      }
+      return;
+    }
+    if (!backdrop.hidden) {
+      if (event.key === "Tab") {
+        trapTab(event, focusablesOf([guideText, primaryButton, secondaryButton]));
+      } else if (event.key === "Escape" && primaryButton.dataset.action === "menu") {
+        // The guide says Esc leaves it; the final summary leaves the same way.
+        sendAction("menu");
+        event.preventDefault();
+      } else if (
+        (event.key === " " || event.key === "Enter") &&
+        !(event.target instanceof Element && event.target.closest("button")) &&
+        guideText.hidden &&
+        !primaryButton.hidden
+      ) {
+        // The level summary says Space goes on, wherever the keyboard is in the dialog.
+        primaryButton.click();
+        event.preventDefault();
+      }
+      return;
+    }
+    if (!menu.hidden && event.code === "KeyI" && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      // I opens the guide, as on the desktop.
+      sendAction("guide");
       event.preventDefault();
     }
   });
 
-  // Presses on the dialog's backdrop neither reach the canvas nor take the keyboard away.
-  backdrop.addEventListener("mousedown", (event) => {
-    if (event.target === backdrop) {
-      event.preventDefault();
-    }
-  });
+  // Presses on a dialog's backdrop neither reach the canvas nor take the keyboard away.
+  for (const element of [backdrop, confirmBackdrop]) {
+    element.addEventListener("mousedown", (event) => {
+      if (event.target === element) {
+        event.preventDefault();
+      }
+    });
+  }
 
   function countRecords(text) {
     const rows = text.split(/\r?\n/).filter((row) => row.trim() !== "");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "board_layout.hpp"
 
@@ -25,11 +26,32 @@ Action new_game_at(int level_index) {
     return action;
 }
 
-const std::array<PageWord, 3> PAGE_WORDS{{
+const std::array<PageWord, 5> PAGE_WORDS{{
     {"start", new_game_at(0)},
     {"next", action_of(ActionKind::go_on, InputSource::page)},
     {"menu", action_of(ActionKind::back, InputSource::page)},
+    {"guide", action_of(ActionKind::guide, InputSource::page)},
+    {"stop", action_of(ActionKind::stop, InputSource::page)},
 }};
+
+// The number of a word "<name>:<digits>", or nothing for any other word (signs, spaces and
+// numbers too large for an int included).
+std::optional<int> word_number(std::string_view word, std::string_view name) {
+    if (word.size() <= name.size() + 1 || word.substr(0, name.size()) != name ||
+        word[name.size()] != ':') {
+        return std::nullopt;
+    }
+    const std::string_view digits = word.substr(name.size() + 1);
+    if (digits[0] < '0' || digits[0] > '9') {
+        return std::nullopt;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -38,6 +60,14 @@ std::optional<Action> action_for_word(std::string_view word) {
         if (row.word == word) {
             return row.action;
         }
+    }
+    if (const auto level = word_number(word, "continue"); level && *level >= 1) {
+        return new_game_at(*level - 1);
+    }
+    if (const auto option = word_number(word, "choose")) {
+        Action action = action_of(ActionKind::choose, InputSource::page);
+        action.option = *option;
+        return action;
     }
     return std::nullopt;
 }
@@ -73,10 +103,18 @@ bool GameFlow::apply(const Action& action) {
                 move_rect_focus(option_rects, keyboard_focus_index, action.arrow);
             return true;
         case ActionKind::choose:
-            if (!answering()) {
+            if (!answering() || action.option < 0 ||
+                action.option >= static_cast<int>(option_rects.size())) {
                 return false;
             }
             _handle_choice(action.option);
+            return true;
+        case ActionKind::stop:
+            if (state != GameState::playing && state != GameState::feedback) {
+                return false;
+            }
+            _finish_session("stopped");
+            state = GameState::menu;
             return true;
         case ActionKind::scroll: {
             if (state != GameState::license) {
@@ -95,7 +133,8 @@ bool GameFlow::apply(const Action& action) {
 bool GameFlow::_go_on(const Action& action) {
     if (action.source == InputSource::page) {
         // A page button counts only on the screen that shows it; a late click is dropped.
-        if (action.new_game_level && state == GameState::menu) {
+        if (action.new_game_level && state == GameState::menu && *action.new_game_level >= 0 &&
+            *action.new_game_level < level_manager.get_total_levels()) {
             _reset_start_fields();
             start_level(*action.new_game_level);
             return true;

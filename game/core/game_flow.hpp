@@ -24,6 +24,7 @@ namespace byeorisom {
 enum class ActionKind {
     go_on,       // Space, Return, a press, or a page button that moves forward
     back,        // Escape, or the page's menu button
+    stop,        // the page's 그만하기 button: ends the game as Escape does, during play only
     guide,       // the I key: the game guide from the menu
     move_focus,  // an arrow key among the option buttons
     choose,      // pick the option with this index
@@ -55,8 +56,10 @@ constexpr Action action_of(ActionKind kind, InputSource source = InputSource::ke
 }
 
 // The page's action words as actions; an unknown word gives none. The words: "start" (the
-// menu's button), "next" (the level-complete dialog's) and "menu" (on the dialogs and the
-// guide).
+// menu's button), "continue:<level>" (the menu's 이어서 하기, 1-based level), "next" (the
+// level-complete dialog's), "menu" (on the dialogs and the guide), "guide" (the menu's
+// 게임 안내), "stop" (the top bar's 그만하기, once confirmed) and "choose:<answer>" (an
+// answer button as a screen reader presses it, 0-based).
 std::optional<Action> action_for_word(std::string_view word);
 
 struct FlowSettings {

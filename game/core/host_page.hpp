@@ -36,6 +36,9 @@ public:
     virtual std::optional<std::string> consume_action() = 0;
     // Hands over the state text; false when the bridge is missing or the call failed.
     virtual bool set_state(const std::string& json_text) = 0;
+    // Tells the page the level (1-based) the player has just finished, so it can offer to
+    // go on from the next one on a later visit. A page without it ignores it.
+    virtual void level_finished(int /*level*/) {}
 };
 
 }  // namespace byeorisom

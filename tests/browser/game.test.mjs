@@ -138,6 +138,9 @@ async function answerLevel(page, rules, level, how) {
 async function startAndStudy(page, level, how) {
   await waitForStudyScreen(page, level);
   const rules = await readRules(page);
+  // A player reads the medicines first: a press sooner than 0.7 s after the list appeared
+  // is taken for the second half of a double tap and kept from the game.
+  await page.waitForTimeout(750);
   if (how === "touch") {
     await pressCanvasMiddle(page, how);
   } else {
@@ -315,5 +318,198 @@ test("the game runs on when the page's bridge is missing or failing", async () =
     } finally {
       await browser.close();
     }
+  }
+});
+
+const TABLET = { viewport: { width: 1280, height: 800 }, hasTouch: true, isMobile: true };
+
+function onStudyScreen(page) {
+  return page.evaluate(
+    (center) =>
+      document.getElementById("hud-center").textContent === center &&
+      [...document.querySelectorAll(".block")].some((b) => / - /.test(b.textContent)),
+    STUDY_CENTER_LINE,
+  );
+}
+
+async function stopByButton(page) {
+  await page.locator("#stop-button").tap();
+  await page.locator("#confirm-stop").tap();
+  await page.locator("#menu").waitFor({ state: "visible" });
+}
+
+test("tablet: a double tap keeps the medicines, 그만하기 asks, the tapped answer is marked, 이어서 하기", async () => {
+  const { page, errors, close } = await openGame(TABLET);
+  try {
+    await page.locator("#guide-button").tap();
+    await page.locator("#guide-text").waitFor({ state: "visible" });
+    assert.equal(await page.locator("#dialog-kicker").textContent(), "게임 안내");
+    await page.locator("#dialog-primary").tap();
+    await page.locator("#menu").waitFor({ state: "visible" });
+
+    for (const gap of [80, 250, 400]) {
+      const box = await page.locator("#start-button").boundingBox();
+      const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+      const first = Date.now();
+      await page.touchscreen.tap(x, y);
+      await page.waitForTimeout(Math.max(0, gap - (Date.now() - first)));
+      await page.touchscreen.tap(x, y);
+      await page.waitForTimeout(300);
+      assert.ok(await onStudyScreen(page), `second tap after ${gap} ms skipped the medicines`);
+      if (gap === 80) {
+        // 계속하기: play goes on.
+        await page.locator("#stop-button").tap();
+        await page.locator("#confirm-cancel").tap();
+        await page.waitForTimeout(100);
+        assert.ok(await onStudyScreen(page), "계속하기 left the medicines");
+      }
+      await stopByButton(page);
+    }
+    const stopped = await downloadRecords(page, "touch");
+    assert.deepEqual(stopped.map((row) => row.status), ["stopped", "stopped", "stopped"]);
+
+    // Levels 1 and 2 by taps; the answer tapped is marked while the toast shows.
+    await page.locator("#start-button").tap();
+    let rules = await startAndStudy(page, 1, "touch");
+    await page.waitForFunction(() => document.querySelectorAll(".option").length === 4);
+    const [, ...options] = (await shown(page)).blocks;
+    await press(page, "touch", options[3].x, options[3].y);
+    await page.waitForFunction(() => document.getElementById("toast").textContent !== "");
+    assert.deepEqual(
+      await page.$$eval(".option.chosen", (e) => e.map((b) => b.textContent)),
+      [options[3].text],
+    );
+    await page.waitForFunction(() => document.getElementById("toast").textContent === "");
+    assert.equal(await page.locator(".option.chosen").count(), 0);
+    // The rest of level 1 (question 1 was answered above, rightly or not).
+    for (let question = 2; question <= 5; question++) {
+      await page.waitForFunction(
+        (left) => [...document.querySelectorAll("#hud-left > div")][1]?.textContent === left,
+        `문항 ${question} / 5`,
+      );
+      const [prompt, ...answers] = (await shown(page)).blocks;
+      const time = rules.get(prompt.text.match(TIME_QUESTION)[1]).split(" ")[0];
+      const answer = answers.find((option) => option.text === time);
+      await press(page, "touch", answer.x, answer.y);
+      await page.waitForFunction(() => document.getElementById("toast").textContent !== "");
+    }
+    await page.locator("#dialog-primary", { hasText: "다음 단계" }).waitFor();
+    assert.equal(await page.locator("#dialog-kicker").textContent(), "단계 완료");
+    await page.locator("#dialog-primary").tap();
+    rules = await startAndStudy(page, 2, "touch");
+    await answerLevel(page, rules, 2, "touch");
+    await page.locator("#dialog-secondary", { hasText: "메인으로" }).tap();
+    await page.locator("#menu").waitFor({ state: "visible" });
+
+    await page.reload();
+    await page.locator("#menu").waitFor({ state: "visible" });
+    const resume = page.locator("#continue-button");
+    assert.equal(await resume.textContent(), "이어서 하기 (3단계부터)");
+    await resume.tap();
+    await waitForStudyScreen(page, 3);
+    await page.waitForTimeout(750);
+    await pressCanvasMiddle(page, "touch");
+    await page.waitForFunction(() => document.querySelectorAll(".option").length >= 4);
+    assert.deepEqual(await page.locator("#hud-left > div").allTextContents(), ["단계 3", "문항 1 / 5"]);
+    assert.deepEqual(await page.locator("#hud-right > div").allTextContents(), ["점수 0"]);
+    await stopByButton(page);
+    const rows = await downloadRecords(page, "touch");
+    assert.equal(rows.length, 5, JSON.stringify(rows));
+    assert.equal(Number(rows[3].correct_actions) + Number(rows[3].wrong_actions), 10);
+    const last = rows[4];
+    assert.equal(last.game, "vantel_55_medication_prospective");
+    assert.equal(last.status, "stopped");
+    assert.equal(last.correct_actions, "0");
+    assert.equal(last.wrong_actions, "0");
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("keyboard only on a desktop: every menu button by Tab, a whole level, answers as buttons", async () => {
+  const { page, errors, close } = await openGame({ viewport: { width: 1920, height: 1080 } });
+  try {
+    const focused = () =>
+      page.evaluate(() => {
+        const element = document.activeElement;
+        const style = getComputedStyle(element);
+        return { id: element.id, ring: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 3 };
+      });
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Shift+Tab");
+    const reached = [await focused()];
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press("Tab");
+      reached.push(await focused());
+    }
+    assert.deepEqual(reached, [
+      { id: "start-button", ring: true },
+      { id: "guide-button", ring: true },
+      { id: "download-button", ring: true },
+      { id: "report-link", ring: true },
+    ]);
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Enter");
+    await page.locator("#guide-text").waitFor({ state: "visible" });
+    await page.keyboard.press("Escape");
+    await page.locator("#menu").waitFor({ state: "visible" });
+    assert.equal((await focused()).id, "start-button");
+    await page.keyboard.press("Enter");
+
+    const rules = await startAndStudy(page, 1, "keyboard");
+    for (let question = 1; question <= 5; question++) {
+      await page.waitForFunction(
+        (left) =>
+          [...document.querySelectorAll("#hud-left > div")][1]?.textContent === left &&
+          document.getElementById("toast").textContent === "" &&
+          document.querySelectorAll(".option").length === 4,
+        `문항 ${question} / 5`,
+      );
+      if (question === 1) {
+        for (const text of await page.locator(".option").allTextContents()) {
+          assert.equal(await page.getByRole("button", { name: text, exact: true }).count(), 1, text);
+        }
+      }
+      const prompt = await page.locator(".block").first().textContent();
+      const time = rules.get(prompt.match(TIME_QUESTION)[1]).split(" ")[0];
+      const index = (await page.locator(".option").allTextContents()).indexOf(time);
+      if (index % 2 === 1) await page.keyboard.press("ArrowRight");
+      if (index >= 2) await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Space");
+      await page.waitForFunction((text) => document.getElementById("toast").textContent === text, CORRECT);
+    }
+    await page.locator("#dialog-lines li", { hasText: "이번 단계 점수 5 / 5" }).waitFor();
+    assert.deepEqual(await focused(), { id: "dialog-primary", ring: true });
+    await page.keyboard.press("Tab");
+    assert.deepEqual(await focused(), { id: "dialog-secondary", ring: true });
+    await page.keyboard.press("Enter");
+    await page.locator("#menu").waitFor({ state: "visible" });
+    const rows = await downloadRecords(page, "mouse");
+    assert.equal(rows.length, 1);
+    assert.equal(rows[0].correct_actions, "5");
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("a screen reader's click on an answer chooses it as a tap would", async () => {
+  const { page, errors, close } = await openGame(DESKTOP);
+  try {
+    await page.locator("#start-button").click();
+    const rules = await startAndStudy(page, 1, "keyboard");
+    await page.waitForFunction(() => document.querySelectorAll(".option").length === 4);
+    assert.match(await page.locator("#announce").textContent(), /문항 1 \/ 5/);
+    const prompt = await page.locator(".block").first().textContent();
+    const time = rules.get(prompt.match(TIME_QUESTION)[1]).split(" ")[0];
+    await page.getByRole("button", { name: time, exact: true }).evaluate((b) => b.click());
+    await page.waitForFunction((text) => document.getElementById("toast").textContent === text, CORRECT);
+    assert.deepEqual(await page.$$eval(".option.chosen", (e) => e.map((b) => b.textContent)), [time]);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
   }
 });

@@ -273,9 +273,10 @@ test("menu: one big start, presses kept off the canvas, records offered as a fil
   try {
     await setState(page, MENU);
     assert.equal(await page.locator("#menu-title").textContent(), "벼리솜");
-    assert.equal(await page.locator("#menu-hint").textContent(), "I: 게임 안내");
+    assert.equal(await page.locator("#guide-button").textContent(), "게임 안내");
     assert.ok(await page.locator("#start-button").isVisible());
-    assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+    assert.equal(await page.locator("#continue-button").isVisible(), false, "nothing finished yet");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "start-button");
     const middle = await page.evaluate(() => document.elementFromPoint(innerWidth / 2, innerHeight / 2).id);
     assert.notEqual(middle, "canvas");
 
@@ -285,10 +286,11 @@ test("menu: one big start, presses kept off the canvas, records offered as a fil
     await page.locator("#menu-subtitle").tap();
     assert.deepEqual(await takeActions(page), ["start"], "a press on the menu starts");
 
-    await page.locator("#menu-hint").tap();
+    await page.locator("#guide-button").tap();
+    assert.deepEqual(await takeActions(page), ["guide"], "the guide button opens the guide only");
     await page.locator("#download-button").tap();
     assert.match(await page.locator("#records-message").textContent(), /아직 저장된 기록이 없습니다/);
-    assert.deepEqual(await takeActions(page), [], "the guide hint and the records start nothing");
+    assert.deepEqual(await takeActions(page), [], "the records start nothing");
 
     const records =
       "game,status,started_at\r\nvantel_55_medication_prospective,stopped,2024-01-01 10:00:00\r\n";
@@ -404,7 +406,8 @@ test("large, high-contrast controls on phone and desktop", async () => {
             if (ratio < 4.5) problems.push(`${element.id || element.className}: ${ratio.toFixed(2)}`);
           }
           for (const button of document.querySelectorAll("button")) {
-            if (!visible(button)) continue;
+            // An answer's button is for screen readers; its presses go to the game's canvas.
+            if (!visible(button) || getComputedStyle(button).pointerEvents === "none") continue;
             const height = button.getBoundingClientRect().height;
             if (height < 48) problems.push(`${button.id} is ${height}px high`);
             if (getComputedStyle(button).touchAction !== "manipulation") {
@@ -431,6 +434,346 @@ test("without the game file the page says so in Korean", async () => {
     await notice.waitFor({ state: "visible" });
     assert.match(await notice.textContent(), /게임 파일을 불러오지 못했습니다/);
     assert.equal(await page.locator("#loading").isVisible(), false);
+  } finally {
+    await close();
+  }
+});
+
+const STUDY = payload({
+  hudVisible: true,
+  leftLines: ["단계 1"],
+  rightLines: ["1 / 1"],
+  centerLine: "복약 규칙을 외워 두세요.",
+  contentBlocks: [
+    { x: 160, y: 170, w: 1120, h: 80, text: "오늘 챙길 약입니다", fontSize: 49 },
+    { x: 160, y: 300, w: 1120, h: 80, text: "혈압약 - 아침 식후", fontSize: 49 },
+    { x: 160, y: 400, w: 1120, h: 80, text: "위장약 - 저녁 식전", fontSize: 49 },
+  ],
+});
+const GAME_DIALOG = payload({
+  modalVisible: true,
+  blockPointer: true,
+  modalKicker: "COMPLETE",
+  modalTitle: "모든 단계를 마쳤습니다",
+  modalBody: "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
+  modalLines: ["전체 점수 100 / 100"],
+  primaryAction: "menu",
+  primaryLabel: "메인으로",
+});
+const TABLET = { viewport: { width: 1280, height: 800 }, hasTouch: true, isMobile: true };
+
+// Listeners of the game's kind on the canvas, counting the presses that reach it.
+const countCanvasPresses = (page) =>
+  page.evaluate(() => {
+    window.__canvasPresses = 0;
+    for (const type of ["pointerdown", "mousedown", "touchstart", "click"]) {
+      document.getElementById("canvas").addEventListener(type, () => window.__canvasPresses++);
+    }
+  });
+const canvasPresses = (page) => page.evaluate(() => window.__canvasPresses);
+
+// The page's pixel position of a point of the game's 1440 x 900 screen.
+async function screenPoint(page, x, y) {
+  const box = await page.locator("#canvas").boundingBox();
+  return [box.x + (x / 1440) * box.width, box.y + (y / 900) * box.height];
+}
+
+test("double tap: the second tap of a page button or on a new medicine list stays off the game", async () => {
+  const { page, errors, close } = await openPage(TABLET);
+  try {
+    await countCanvasPresses(page);
+    const [x, y] = await screenPoint(page, 720, 450);
+    for (const gap of [80, 250, 400]) {
+      // The menu's start: the game answers with the study screen, then the second tap.
+      await setState(page, MENU);
+      await page.locator("#start-button").tap();
+      await setState(page, STUDY);
+      await page.waitForTimeout(gap);
+      await page.touchscreen.tap(x, y);
+      assert.equal(await canvasPresses(page), 0, `start, second tap after ${gap} ms`);
+      assert.deepEqual(await takeActions(page), ["start"]);
+      // A level summary's 다음 단계.
+      await setState(page, LEVEL_DIALOG);
+      await page.locator("#dialog-primary").tap();
+      await setState(page, { ...STUDY, leftLines: ["단계 2"] });
+      await page.waitForTimeout(gap);
+      await page.mouse.click(x, y);
+      assert.equal(await canvasPresses(page), 0, `next, second press after ${gap} ms`);
+      assert.deepEqual(await takeActions(page), ["next"]);
+      await page.waitForTimeout(750);
+    }
+    // A later tap is the player's: the game sees it.
+    await page.touchscreen.tap(x, y);
+    assert.ok((await canvasPresses(page)) > 0, "a tap after the guard");
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("answers: buttons named by their text, chosen by a click or a tap, marked while the toast shows", async () => {
+  for (const options of [TABLET, { ...PHONE_PORTRAIT, viewport: { width: 844, height: 390 } }]) {
+    const { page, errors, close } = await openPage(options);
+    const name = `${options.viewport.width}px`;
+    try {
+      await setState(page, QUESTION);
+      const snapshot = await page.locator("#blocks").ariaSnapshot();
+      for (const text of ["아침", "낮", "저녁"]) {
+        assert.equal(await page.getByRole("button", { name: text, exact: true }).count(), 1, text);
+        assert.match(snapshot, new RegExp(`- button "${text}"`), name);
+      }
+      assert.match(await page.locator("#announce").textContent(), /혈압약은 언제 드시나요\?/);
+
+      // A screen reader's activation is a plain click on the button.
+      await page.getByRole("button", { name: "저녁", exact: true }).evaluate((b) => b.click());
+      assert.deepEqual(await takeActions(page), ["choose:2"], name);
+      await setState(page, { ...QUESTION, toastText: "맞았습니다." });
+      assert.deepEqual(await page.$$eval(".option.chosen", (e) => e.map((b) => b.textContent)), ["저녁"]);
+      await setState(page, QUESTION);
+      assert.equal(await page.locator(".option.chosen").count(), 0, `${name}: mark after the toast`);
+
+      // A tap on the canvas over 낮 (the game's option at 732, 436, 548 x 126), once the
+      // guard after the page's last word is over.
+      await page.waitForTimeout(750);
+      const [x, y] = await screenPoint(page, 732 + 400, 436 + 100);
+      await page.touchscreen.tap(x, y);
+      await setState(page, { ...QUESTION, toastText: "규칙을 다시 떠올려 보세요." });
+      const mark = await page.evaluate(() => {
+        const chosen = [...document.querySelectorAll(".option.chosen")];
+        const scale = document.getElementById("canvas").getBoundingClientRect().width / 1440;
+        const style = chosen[0] && getComputedStyle(chosen[0]);
+        return {
+          texts: chosen.map((b) => b.textContent),
+          width: style && parseFloat(style.outlineWidth) * scale,
+          reach: style && (parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset)) * scale,
+          drawn: style && style.outlineStyle,
+        };
+      });
+      assert.deepEqual(mark.texts, ["낮"], name);
+      assert.equal(mark.drawn, "solid");
+      assert.ok(mark.width >= 3, `${name}: outline ${mark.width} px`);
+      assert.ok(mark.reach <= 14, `${name}: outline reaches ${mark.reach} px out`);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  }
+});
+
+test("dialog headings are Korean; the game's label stays out of sight", async () => {
+  const { page, errors, close } = await openPage(DESKTOP);
+  try {
+    for (const [state, heading] of [
+      [LEVEL_DIALOG, "단계 완료"],
+      [GAME_DIALOG, "모두 완료"],
+      [GUIDE_DIALOG, "게임 안내"],
+      [{ ...LEVEL_DIALOG, modalKicker: "SOMETHING NEW" }, ""],
+    ]) {
+      await setState(page, state);
+      assert.equal(await page.locator("#dialog-kicker").textContent(), heading);
+      const shown = await page.locator("#dialog-kicker, #dialog-title").allInnerTexts();
+      assert.doesNotMatch(shown.join(" "), /[A-Za-z]/, `${state.modalKicker}: ${shown}`);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("stopping a level: 그만하기 asks first; 계속하기 goes back to the game", async () => {
+  const { page, errors, close } = await openPage(TABLET);
+  try {
+    await setState(page, MENU);
+    assert.equal(await page.locator("#stop-button").isVisible(), false);
+    for (const state of [STUDY, QUESTION]) {
+      await setState(page, state);
+      const stop = page.locator("#stop-button");
+      assert.ok(await stop.isVisible());
+      // In the top bar, clear of its texts.
+      const [button, score, hud] = await Promise.all(
+        [stop, page.locator("#hud-right"), page.locator("#hud")].map((l) => l.boundingBox()),
+      );
+      assert.ok(button.y >= hud.y - 1 && button.y + button.height <= hud.y + hud.height + 1);
+      assert.ok(score.x + score.width <= button.x, "the score makes way for the button");
+
+      await stop.tap();
+      const confirm = page.locator("[role=alertdialog]");
+      assert.ok(await confirm.isVisible());
+      assert.equal(await page.locator("#confirm-title").textContent(), "그만하시겠어요?");
+      await page.locator("#confirm-cancel").tap();
+      assert.equal(await confirm.isVisible(), false);
+      assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+      assert.deepEqual(await takeActions(page), [], "계속하기 sends nothing");
+
+      await stop.tap();
+      await page.locator("#confirm-stop").tap();
+      assert.deepEqual(await takeActions(page), ["stop"]);
+      assert.equal(await confirm.isVisible(), false);
+    }
+    // By keyboard: Esc is 계속하기, and the game leaving play closes the question.
+    await page.locator("#stop-button").click();
+    await page.keyboard.press("Escape");
+    assert.equal(await page.locator("#confirm").isVisible(), false);
+    await page.locator("#stop-button").click();
+    await setState(page, LEVEL_DIALOG);
+    assert.equal(await page.locator("#confirm").isVisible(), false);
+    assert.deepEqual(await takeActions(page), []);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("keyboard: Tab reaches every menu button with a visible ring, I opens the guide", async () => {
+  const { page, errors, close } = await openPage({ viewport: { width: 1920, height: 1080 } });
+  try {
+    await page.evaluate(() => window.__nobraGameUi.levelFinished(4));
+    await setState(page, MENU);
+    const focused = () =>
+      page.evaluate(() => {
+        const element = document.activeElement;
+        const style = getComputedStyle(element);
+        return {
+          id: element.id,
+          ring: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 3,
+        };
+      });
+    const reached = [await focused()];
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press("Tab");
+      reached.push(await focused());
+    }
+    assert.deepEqual(
+      reached.map((r) => r.id),
+      ["start-button", "continue-button", "guide-button", "download-button", "report-link"],
+    );
+    for (const r of reached.slice(1)) {
+      assert.ok(r.ring, `${r.id} shows no ring`);
+    }
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("i");
+    await page.locator("#guide-button").focus();
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await takeActions(page), ["guide"], "Enter on the records, I, Enter");
+    await page.locator("#continue-button").focus();
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await takeActions(page), ["continue:5"]);
+
+    // In play the keyboard is the game's, on the canvas; Tab leads on to 그만하기.
+    await setState(page, QUESTION);
+    assert.equal((await focused()).id, "canvas");
+    await page.keyboard.press("Tab");
+    assert.equal((await focused()).id, "stop-button");
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("continue: the highest level finished is kept across visits and offered from the next", async () => {
+  const { page, errors, close } = await openPage(DESKTOP);
+  try {
+    const offered = async () => {
+      await setState(page, QUESTION);
+      await setState(page, MENU);
+      const button = page.locator("#continue-button");
+      return (await button.isVisible()) ? button.textContent() : null;
+    };
+    assert.equal(await offered(), null);
+    for (const level of [1, 2, 1, 0, 21, "x", 2.5]) {
+      await page.evaluate((l) => window.__nobraGameUi.levelFinished(l), level);
+    }
+    assert.equal(await offered(), "이어서 하기 (3단계부터)");
+    await page.reload();
+    await page.waitForFunction(() => window.__standInLoaded === true);
+    assert.equal(await offered(), "이어서 하기 (3단계부터)");
+    await page.locator("#continue-button").click();
+    assert.deepEqual(await takeActions(page), ["continue:3"], "it starts nothing else");
+    // After the last level there is nothing to go on to.
+    await page.evaluate(() => window.__nobraGameUi.levelFinished(20));
+    assert.equal(await offered(), null);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("a phone held sideways: the whole menu can be seen and every button reached", async () => {
+  const { page, errors, close } = await openPage({
+    ...PHONE_PORTRAIT,
+    viewport: { width: 844, height: 390 },
+  });
+  try {
+    await page.evaluate(() => window.__nobraGameUi.levelFinished(2));
+    await setState(page, MENU);
+    assert.ok((await page.locator("#menu-title").boundingBox()).y >= 0, "title above the edge");
+    for (const id of ["start-button", "continue-button", "guide-button", "download-button", "report-link"]) {
+      const element = page.locator(`#${id}`);
+      await element.scrollIntoViewIfNeeded();
+      const box = await element.boundingBox();
+      assert.ok(box.y >= 0 && box.y + box.height <= 390, `${id} at ${box.y}`);
+      assert.equal(
+        await page.evaluate(([x, y]) => document.elementFromPoint(x, y).id, [
+          box.x + box.width / 2,
+          box.y + box.height / 2,
+        ]),
+        id,
+      );
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("setState: the same text does no work, a failing draw is retried, never thrown back", async () => {
+  const { page, errors, close } = await openPage(DESKTOP);
+  try {
+    await setState(page, QUESTION);
+    const mutations = await page.evaluate(async (text) => {
+      let count = 0;
+      const observer = new MutationObserver((list) => (count += list.length));
+      observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+      window.__nobraGameUi.setState(text);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      observer.disconnect();
+      return count;
+    }, JSON.stringify(QUESTION));
+    assert.equal(mutations, 0);
+
+    // The menu is shown; then one drawing of the study screen fails half way.
+    await setState(page, MENU);
+    const result = await page.evaluate((text) => {
+      const center = document.getElementById("hud-center");
+      Object.defineProperty(center, "textContent", {
+        configurable: true,
+        set() {
+          throw new Error("drawing failed");
+        },
+      });
+      let thrown = null;
+      try {
+        window.__nobraGameUi.setState(text);
+      } catch (error) {
+        thrown = String(error);
+      }
+      const shown = {
+        thrown,
+        menu: !document.getElementById("menu").hidden,
+        shield: !document.getElementById("shield").hidden,
+      };
+      delete center.textContent;
+      return shown;
+    }, JSON.stringify(STUDY));
+    assert.deepEqual(result, { thrown: null, menu: false, shield: false });
+    // Retried on the next animation frame, with no new call from the game.
+    await page.waitForFunction(
+      () => document.getElementById("hud-center").textContent === "복약 규칙을 외워 두세요.",
+    );
+    assert.equal(await page.locator(".block").count(), 3);
+    assert.match(await page.locator("#announce").textContent(), /혈압약 - 아침 식후/);
+    assert.deepEqual(errors, []);
   } finally {
     await close();
   }

@@ -26,6 +26,9 @@ async function startGameAndStudy(page) {
     (center) => document.getElementById("hud-center").textContent === center,
     STUDY_CENTER_LINE,
   );
+  // A player reads the medicines first: presses in the first 0.7 s are taken for the
+  // second half of a double tap and kept from the game.
+  await page.waitForTimeout(750);
 }
 
 async function answerFirstQuestion(page) {

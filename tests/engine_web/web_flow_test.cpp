@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ class FakeHostPage : public HostPage {
     bool bridge = true;
     bool set_state_fails = false;
     std::vector<std::string> offered;
+    std::vector<int> finished_levels;
     int focus_calls = 0;
 
     std::optional<CanvasMetrics> canvas_metrics() override { return std::nullopt; }
@@ -58,6 +61,7 @@ class FakeHostPage : public HostPage {
         offered.push_back(json_text);
         return !set_state_fails;
     }
+    void level_finished(int level) override { finished_levels.push_back(level); }
 };
 
 class WebFlow : public GameFixture {
@@ -298,6 +302,182 @@ TEST_F(WebFlow, FailingSetStateNeitherStopsTheGameNorRepeatsTheText) {
     EXPECT_EQ(host.offered.size(), 2u);
     step(3);
     EXPECT_EQ(host.offered.size(), 2u);
+}
+
+TEST_F(WebFlow, GuideStopAndContinueWordsApplyOnlyWhereTheirKeysWould) {
+    struct Case {
+        std::string word;
+        GameState state;  // after the word
+    };
+    // In the menu: words of play are dropped; "guide" opens what I opens.
+    for (const Case& c : std::vector<Case>{{"stop", GameState::menu},
+                                           {"choose:0", GameState::menu},
+                                           {"continue:0", GameState::menu},
+                                           {"continue:21", GameState::menu},
+                                           {"continue:x", GameState::menu},
+                                           {"guide", GameState::license}}) {
+        host.actions.push_back(c.word);
+        step();
+        EXPECT_EQ(game->state, c.state) << c.word;
+    }
+    host.actions = {"guide", "stop", "menu"};
+    step(3);
+    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_FALSE(fs::exists(session_file())) << "no game, no record";
+
+    // "continue:3" is a new game from level 3, scores counted from there.
+    host.actions.push_back("continue:3");
+    step();
+    ASSERT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(game->level_manager.current_level, 2);
+    EXPECT_TRUE(game->level_study_active());
+    EXPECT_TRUE(game->session_active);
+    EXPECT_EQ(game->total_score, 0);
+    host.actions = {"guide", "continue:5", "start"};
+    step(3);
+    EXPECT_EQ(game->level_manager.current_level, 2) << "words of the menu are dropped in play";
+    EXPECT_TRUE(game->level_study_active());
+
+    // "stop" on the study screen ends the game as Escape does: one stopped record.
+    host.actions.push_back("stop");
+    step();
+    EXPECT_EQ(game->state, GameState::menu);
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "stopped");
+    EXPECT_EQ(host.finished_levels, std::vector<int>{});
+}
+
+TEST_F(WebFlow, ChooseWordAnswersAsAPressOnThatAnswerWhileAnswering) {
+    host.actions.push_back("start");
+    step();
+    // On the study screen no answer can be chosen.
+    host.actions.push_back("choose:0");
+    step();
+    EXPECT_TRUE(game->level_study_active());
+    EXPECT_EQ(game->total_trials, 0);
+    push_key(SDLK_SPACE);
+    step();
+    ASSERT_TRUE(answering());
+
+    for (const std::string word : {"choose:4", "choose:-1", "choose:+1", "choose:", "choose:1x",
+                                   "choose: 1", "choose1", "Choose:1"}) {
+        host.actions.push_back(word);
+        step();
+        EXPECT_TRUE(answering()) << word;
+        EXPECT_EQ(game->total_trials, 0) << word;
+    }
+    const Trial& trial = game->level_manager.get_current_trial();
+    const int wrong = (trial.correct_index + 1) % static_cast<int>(trial.options.size());
+    host.actions.push_back("choose:" + std::to_string(wrong));
+    step();
+    EXPECT_EQ(game->state, GameState::feedback);
+    EXPECT_EQ(game->total_trials, 1);
+    EXPECT_EQ(game->total_score, 0);
+    EXPECT_EQ(game->feedback_text, "규칙을 다시 떠올려 보세요.");
+    // A second choice while the toast shows is dropped.
+    host.actions.push_back("choose:0");
+    step();
+    EXPECT_EQ(game->total_trials, 1);
+    EXPECT_EQ(run_out_feedback() + 1, WEB_TOAST_FRAMES);
+    EXPECT_TRUE(answering());
+    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
+}
+
+TEST_F(WebFlow, ThePageIsToldEachLevelFinishedOnce) {
+    ASSERT_NO_FATAL_FAILURE(start_and_leave_study());
+    for (int question = 0; question < 5; ++question) {
+        ASSERT_NO_FATAL_FAILURE(answer(question != 2));
+    }
+    ASSERT_EQ(game->state, GameState::level_complete);
+    step(3);
+    EXPECT_EQ(host.finished_levels, std::vector<int>{1});
+
+    // From level 20 the game's summary says level 20 is finished.
+    host.actions = {"menu", "continue:20"};
+    step(2);
+    ASSERT_EQ(game->level_manager.current_level, 19);
+    push_key(SDLK_SPACE);
+    step();
+    for (int question = 0; question < 5; ++question) {
+        ASSERT_NO_FATAL_FAILURE(answer(true));
+    }
+    ASSERT_EQ(game->state, GameState::game_complete);
+    step(2);
+    EXPECT_EQ(host.finished_levels, (std::vector<int>{1, 20}));
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].status, "completed");
+    EXPECT_EQ(rows[1].correct_actions, 5);
+    EXPECT_EQ(rows[1].score, 5);
+}
+
+TEST_F(WebFlow, FramesAreDrawnOnlyWhenWhatTheyShowChanges) {
+    auto drawn = [&] { return game->overlay()->frames_drawn(); };
+    step(5);
+    EXPECT_EQ(drawn(), 1) << "the menu, once";
+    host.actions.push_back("start");
+    step(4);
+    EXPECT_EQ(drawn(), 2) << "the study screen, once";
+    push_key(SDLK_SPACE);
+    step(3);
+    EXPECT_EQ(drawn(), 3) << "the first question";
+    push_key(SDLK_RIGHT);
+    step(3);
+    EXPECT_EQ(drawn(), 4) << "the keyboard's ring moved";
+    push_key(SDLK_RETURN);
+    step();
+    EXPECT_EQ(drawn(), 5) << "the toast";
+    EXPECT_EQ(run_out_feedback(), WEB_TOAST_FRAMES) << "the toast's frames all run";
+    EXPECT_EQ(drawn(), 6) << "the next question, and nothing while the toast stayed";
+    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
+}
+
+// One game leaves frames out, its twin (same seed, same input) draws every frame: after
+// every frame both canvases hold the same pixels and both pages were handed the same texts.
+TEST_F(WebFlow, LeavingFramesOutShowsExactlyWhatDrawingEveryFrameShows) {
+    FakeHostPage twin_host;
+    auto twin = std::make_unique<Game>(services(&twin_host));
+    apply_web_dom_overlay(*twin, "vantel_55");
+    twin->overlay()->draw_every_frame(true);
+
+    auto same_canvas = [&] {
+        SDL_Surface* a = SDL_GetWindowSurface(game->window());
+        SDL_Surface* b = SDL_GetWindowSurface(twin->window());
+        return a != nullptr && b != nullptr && a->h == b->h && a->pitch == b->pitch &&
+               std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->pitch) * a->h) == 0;
+    };
+    // Runs frames with one input before the first of them, given to both games alike.
+    int frame_number = 0;
+    auto run = [&](int frames, const std::function<void(FakeHostPage&)>& input) {
+        for (int i = 0; i < frames; ++i) {
+            ++frame_number;
+            for (auto [one, page] : {std::pair{game.get(), &host}, {twin.get(), &twin_host}}) {
+                if (i == 0 && input) {
+                    input(*page);
+                }
+                one->frame();
+            }
+            ASSERT_TRUE(same_canvas()) << "frame " << frame_number;
+            ASSERT_EQ(host.offered, twin_host.offered) << "frame " << frame_number;
+        }
+    };
+    auto word = [](const char* w) { return [w](FakeHostPage& page) { page.actions.push_back(w); }; };
+    auto key = [this](SDL_Keycode k) { return [this, k](FakeHostPage&) { push_key(k); }; };
+
+    run(3, nullptr);
+    run(3, word("start"));
+    run(2, key(SDLK_SPACE));
+    run(2, key(SDLK_DOWN));
+    run(70, key(SDLK_RETURN));
+    run(2, word("choose:3"));
+    run(70, nullptr);
+    run(3, word("stop"));
+    run(3, word("guide"));
+    run(2, [this](FakeHostPage&) { push_wheel(-3); });
+    run(3, word("menu"));
+    run(3, word("continue:7"));
+    EXPECT_LT(game->overlay()->frames_drawn(), twin->overlay()->frames_drawn() / 4);
 }
 
 }  // namespace
