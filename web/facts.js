@@ -7,6 +7,7 @@ window.BYEORISOM_FACTS = {
   answerFileName: "vantel_55_medication_prospective_answers.csv",
   screenWidth: 1440,
   screenHeight: 900,
+  levelCount: 20,
   guideLines: [
     "\ubcbc\ub9ac\uc19c \uc548\ub0b4",
     "",
@@ -43,5 +44,9 @@ window.BYEORISOM_FACTS = {
     "ROUND CLEAR": "level_complete",
     "COMPLETE": "game_complete",
     "GUIDE": "guide"
+  },
+  hudLines: {
+    "study": "\ubcf5\uc57d \uaddc\uce59\uc744 \uc678\uc6cc \ub450\uc138\uc694.",
+    "question": "\uc54c\ub9de\uc740 \uac83\uc744 \uace8\ub77c \uc8fc\uc138\uc694."
   }
 };

@@ -65,17 +65,15 @@
 
   // ---- What the page knows of the game beyond the state it is sent ----
 
-  // The heading the page shows for each kind of dialog, by the game's label for it.
-  const DIALOG_KINDS = (window.BYEORISOM_FACTS && window.BYEORISOM_FACTS.dialogKinds) || {
-    "ROUND CLEAR": "단계 완료",
-    COMPLETE: "모두 완료",
-    GUIDE: "게임 안내",
-  };
+  // The page's own Korean heading for each kind of dialog; the game labels its dialogs
+  // (in English) and facts.js says which kind each label is.
+  const DIALOG_KINDS = FACTS.dialogKinds;
+  const DIALOG_HEADINGS = { level_complete: "단계 완료", game_complete: "모두 완료", guide: "게임 안내" };
   // The top bar's middle line on a study screen and on a question: the page tells the
   // medicine list and the answer buttons apart by them.
-  const STUDY_LINE = "복약 규칙을 외워 두세요.";
-  const ANSWER_LINE = "알맞은 것을 골라 주세요.";
-  const LEVEL_COUNT = 20;
+  const STUDY_LINE = FACTS.hudLines.study;
+  const ANSWER_LINE = FACTS.hudLines.question;
+  const LEVEL_COUNT = FACTS.levelCount;
   // Presses on the game screen this soon after a page button, or after a new medicine
   // list appeared, are the second half of a double tap and are kept from the game.
   const DOUBLE_TAP_MS = 700;
@@ -437,7 +435,8 @@
     const kicker = asText(state.modalKicker);
     const isGuide = kicker === GUIDE_KICKER;
     // The game's label of the dialog kind stays in its state; the player reads Korean.
-    const heading = Object.hasOwn(DIALOG_KINDS, kicker) ? asText(DIALOG_KINDS[kicker]) : "";
+    const kind = Object.hasOwn(DIALOG_KINDS, kicker) ? asText(DIALOG_KINDS[kicker]) : "";
+    const heading = Object.hasOwn(DIALOG_HEADINGS, kind) ? DIALOG_HEADINGS[kind] : "";
     dialogKicker.textContent = heading;
     dialogKicker.hidden = heading === "";
     dialogTitle.textContent = asText(state.modalTitle);

@@ -65,6 +65,7 @@ std::string web_facts_js() {
         {"answerFileName", quoted(ANSWER_FILE_NAME)},
         {"screenWidth", std::to_string(FALLBACK_SCREEN_SIZE.width)},
         {"screenHeight", std::to_string(FALLBACK_SCREEN_SIZE.height)},
+        {"levelCount", std::to_string(TOTAL_LEVELS)},
         {"guideLines", list(guide_lines())},
         {"guideHeadings", list({GUIDE_HEADINGS.begin(), GUIDE_HEADINGS.end()})},
         {"guideKicker", quoted(GUIDE_KICKER)},
@@ -74,6 +75,9 @@ std::string web_facts_js() {
         {"dialogKinds", map({{LEVEL_COMPLETE_KICKER, state_name(GameState::level_complete)},
                              {GAME_COMPLETE_KICKER, state_name(GameState::game_complete)},
                              {GUIDE_KICKER, "guide"}})},
+        // The top bar's middle line tells the medicine list and a question apart.
+        {"hudLines",
+         map({{"study", texts.get_text("study_now")}, {"question", texts.get_text("pick_answer")}})},
     };
     std::string out =
         "// The facts the page shares with the game, made from the game's own tables by\n"
