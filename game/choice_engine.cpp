@@ -2,6 +2,7 @@
 // and the fixed skeleton of every frame.
 #include "choice_engine.hpp"
 
+#include <chrono>
 #include <random>
 
 #include "platform_utils.hpp"
@@ -50,11 +51,17 @@ SDL_Surface* window_surface(SDL_Window* window) {
     return surface;
 }
 
+std::int64_t steady_clock_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 SessionLoggerOptions logger_options(EngineServices& services) {
     SessionLoggerOptions options;
     options.log_dir = services.log_dir.empty() ? session_log_dir() : services.log_dir;
     options.fallback_dir = services.fallback_dir ? services.fallback_dir : per_user_data_dir;
     options.clock = services.clock ? services.clock : local_wall_clock;
+    options.store = services.record_store;
     return options;
 }
 
@@ -72,7 +79,7 @@ ChoiceGame::ChoiceGame(const GameSettings& settings, EngineServices services)
       level_manager(seed_from(services)),
       ui_renderer(screen_, language_manager),
       session_logger(std::string(settings.SESSION_NAME), logger_options(services)),
-      after_session_record_(std::move(services.after_session_record)) {}
+      monotonic_ms_(services.monotonic_ms ? std::move(services.monotonic_ms) : steady_clock_ms) {}
 
 ChoiceGame::~ChoiceGame() = default;
 

@@ -58,7 +58,8 @@ struct EngineServices {
     std::string log_dir;                // empty: the usual session folder
     std::function<std::string()> fallback_dir;  // empty: the per-user data folder
     HostPage* host_page = nullptr;      // the browser's page; never owned
-    std::function<void()> after_session_record;  // the browser saves its files after each
+    std::shared_ptr<RecordStore> record_store;  // the browser's storage instead of files
+    std::function<std::int64_t()> monotonic_ms;  // empty: the steady clock, in milliseconds
 };
 
 // Thrown when the game cannot go on (no window); the entry reports it.
@@ -163,7 +164,11 @@ protected:
 private:
     std::vector<WebContentBlock> web_content_blocks_;
     std::unique_ptr<WebDomOverlay> overlay_;
-    std::function<void()> after_session_record_;
+    std::function<std::int64_t()> monotonic_ms_;
+    // When the current question was first drawn ready to answer, for the answer log.
+    std::optional<std::int64_t> question_shown_ms_;
+
+    void _log_answer(const Trial& trial, const LevelInfo& info, int option_index, bool correct);
 
     void _pace_frame(int frames_per_second);
     friend class WebDomOverlay;

@@ -168,6 +168,7 @@ void ChoiceGame::_prepare_trial() {
     _layout(static_cast<int>(trial.options.size()));
     keyboard_focus_index = 0;
     pending_advance = false;
+    question_shown_ms_.reset();
     study_phase = !trial.study_text.empty();
     state = GameState::playing;
 }
@@ -197,6 +198,8 @@ void ChoiceGame::_handle_choice(int option_index) {
     if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) {
         return;
     }
+    const Trial& trial = level_manager.get_current_trial();
+    const LevelInfo info = level_manager.get_level_info();
     const bool correct = level_manager.check_answer(option_index);
     ++total_trials;
     if (correct) {
@@ -209,8 +212,29 @@ void ChoiceGame::_handle_choice(int option_index) {
     }
     // The session's score is the game's running total, not the level's.
     session_logger.set_metric("score", total_score);
+    _log_answer(trial, info, option_index, correct);
     pending_advance = true;
     state = GameState::feedback;
+}
+
+void ChoiceGame::_log_answer(const Trial& trial, const LevelInfo& info, int option_index,
+                             bool correct) {
+    const auto option_text = [&](int index) {
+        return index >= 0 && index < static_cast<int>(trial.options.size())
+                   ? trial.options[static_cast<std::size_t>(index)]
+                   : std::string();
+    };
+    // A question answered before any frame showed it (not possible by hand) counts as 0.
+    const std::int64_t response_ms =
+        question_shown_ms_ ? std::max<std::int64_t>(0, monotonic_ms_() - *question_shown_ms_) : 0;
+    AnswerRow row = {{"level", std::to_string(info.level)},
+                     {"question", std::to_string(info.question)}};
+    row.insert(row.end(), trial.log_fields.begin(), trial.log_fields.end());
+    row.emplace_back("chosen", option_text(option_index));
+    row.emplace_back("answer", option_text(trial.correct_index));
+    row.emplace_back("correct", correct ? "1" : "0");
+    row.emplace_back("response_ms", std::to_string(response_ms));
+    session_logger.log_answer(row);
 }
 
 void ChoiceGame::_advance_after_feedback() {
@@ -245,9 +269,6 @@ void ChoiceGame::_finish_session(const std::string& status) {
     if (session_active) {
         session_logger.finish(status);
         session_active = false;
-        if (after_session_record_) {
-            after_session_record_();
-        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -36,6 +37,9 @@ void shut_down(std::unique_ptr<Game>& game) {
 // The desktop entry: 0 after a normal close; after an error the shutdown still runs, one
 // line says what failed, and the status is 1.
 int run_desktop() {
+    // A file-size limit must not kill the game in the middle of a record: the write then
+    // fails instead, the part written is undone and the record goes to the fallback folder.
+    ::signal(SIGXFSZ, SIG_IGN);
     display_metrics(&read_display_size);
     print_banner(std::cout);
     std::unique_ptr<Game> game;
