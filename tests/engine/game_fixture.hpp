@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 
 inline constexpr std::uint32_t FIXED_SEED = 20250314;
 inline const std::string SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
+inline const std::string ANSWER_FILE_NAME = "vantel_55_medication_prospective_answers.csv";
 
 using TempDir = support::TempFolder;
 
@@ -85,6 +86,8 @@ class GameFixture : public ::testing::Test {
         const std::string fallback = (temp_.path() / "fallback").string();
         result.fallback_dir = [fallback] { return fallback; };
         result.host_page = host;
+        // Every reading of the question clock is 7 ms after the one before.
+        result.monotonic_ms = [this] { return monotonic_ms_ += 7; };
         return result;
     }
 
@@ -94,6 +97,7 @@ class GameFixture : public ::testing::Test {
     }
 
     fs::path session_file() const { return temp_.path() / "logs" / SESSION_FILE_NAME; }
+    fs::path answer_file() const { return temp_.path() / "logs" / ANSWER_FILE_NAME; }
     bool fallback_untouched() const { return !fs::exists(temp_.path() / "fallback"); }
 
     // The file's records after its header; none when the file does not exist.
@@ -223,6 +227,7 @@ class GameFixture : public ::testing::Test {
 
   private:
     TempDir temp_;
+    std::int64_t monotonic_ms_ = 1'000;
 };
 
 }  // namespace byeorisom::test
