@@ -6,6 +6,7 @@ const CACHE = "byeorisom-v1";
 const FILES = [
   "./",
   "./index.html",
+  "./records.js",
   "./host.js",
   "./host.css",
   "./byeorisom.js",
