@@ -97,12 +97,15 @@ EM_JS(int, js_set_state, (const char* text), {
 });
 
 // 1 once the page's record store has the record (journalled at once; IndexedDB follows).
-EM_JS(int, js_records_append, (const char* file, const char* header, const char* record,
-                               const char* id), {
+// `mark`: the header opens with a byte-order mark, which the browser's decoding drops.
+EM_JS(int, js_records_append, (const char* file, const char* header, int mark,
+                               const char* record, const char* id), {
     try {
+        var headerText = UTF8ToString(header);
+        if (mark && headerText.charCodeAt(0) !== 0xFEFF)
+            headerText = "\ufeff" + headerText;
         window.ByeorisomRecords
-            .append(UTF8ToString(file), UTF8ToString(header), UTF8ToString(record),
-                    UTF8ToString(id))
+            .append(UTF8ToString(file), headerText, UTF8ToString(record), UTF8ToString(id))
             .catch(function(e){});
         return 1;
     } catch (e) {
@@ -180,7 +183,9 @@ bool BrowserHostPage::set_state(const std::string& json_text) {
 
 bool BrowserRecordStore::append(const std::string& file_name, const std::string& header,
                                 const std::string& record, const std::string& id) {
-    return js_records_append(file_name.c_str(), header.c_str(), record.c_str(), id.c_str()) != 0;
+    const bool mark = header.rfind("\xEF\xBB\xBF", 0) == 0;
+    return js_records_append(file_name.c_str(), header.c_str(), mark ? 1 : 0, record.c_str(),
+                             id.c_str()) != 0;
 }
 
 void BrowserRecordStore::keep_open(const std::string& file_name, const std::string& header,
