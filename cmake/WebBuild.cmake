@@ -1,10 +1,9 @@
-# Link settings of the browser build: the page's canvas, the session folder kept in the
-# browser's storage (IndexedDB), and the file system handed to the host page so it can
-# offer the session records for download.
+# Link settings of the browser build: the page's canvas and the file system the game reads
+# its data files from. Its records go to the page's record store (web/records.js), not to
+# a file system.
 target_compile_options(byeorisom PRIVATE -fexceptions)
 target_link_options(byeorisom PRIVATE
   -fexceptions
-  -lidbfs.js
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS

@@ -54,6 +54,7 @@ SessionLoggerOptions logger_options(EngineServices& services) {
     options.log_dir = services.log_dir.empty() ? session_log_dir() : services.log_dir;
     options.fallback_dir = services.fallback_dir ? services.fallback_dir : per_user_data_dir;
     options.clock = services.clock ? services.clock : local_wall_clock;
+    options.store = services.record_store;
     return options;
 }
 
@@ -64,7 +65,7 @@ ChoiceGame::ChoiceGame(EngineServices services)
 
 ChoiceGame::ChoiceGame(const GameSettings& settings, EngineServices services)
     : GameFlow(FlowSettings{settings.SESSION_NAME, settings.OPTION_COLUMNS}, seed_from(services),
-               logger_options(services), services.after_session_record),
+               logger_options(services), services.monotonic_ms),
       settings_(settings),
       host_page_(services.host_page),
       window_(open_window(settings)),

@@ -66,7 +66,8 @@ struct EngineServices {
     std::string log_dir;                // empty: the usual session folder
     std::function<std::string()> fallback_dir;  // empty: the per-user data folder
     HostPage* host_page = nullptr;      // the browser's page; never owned
-    std::function<void()> after_session_record;  // the browser saves its files after each
+    std::shared_ptr<RecordStore> record_store;  // the browser's storage instead of files
+    std::function<std::int64_t()> monotonic_ms;  // empty: the steady clock, in milliseconds
 };
 
 // Thrown when the game cannot go on (no window); the entry reports it.

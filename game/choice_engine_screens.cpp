@@ -59,6 +59,10 @@ void ChoiceGame::_draw_gameplay() {
     }
     const Trial& trial = level_manager.get_current_trial();
     const LevelInfo info = level_manager.get_level_info();
+    // The answer's time is counted from the first frame that shows the question to answer.
+    if (state == GameState::playing && !study_phase) {
+        _note_question_shown();
+    }
     ui_renderer.draw_top_bar(
         {std::string(language_manager.get_text("level")) + " " + std::to_string(info.level),
          std::string(language_manager.get_text("question")) + " " + std::to_string(info.question) +

@@ -4,6 +4,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -24,6 +25,9 @@ namespace {
 // line says what failed, and the status is 1.
 int run_desktop() {
     const MediaLayer media;
+    // A file-size limit must not kill the game in the middle of a record: the write then
+    // fails instead, the part written is undone and the record goes to the fallback folder.
+    ::signal(SIGXFSZ, SIG_IGN);
     display_metrics(&read_display_size);
     print_banner(std::cout);
     std::unique_ptr<Game> game;

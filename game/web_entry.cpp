@@ -1,6 +1,6 @@
 // The browser build's entry and frame loop. The browser calls one frame per animation
-// tick and gets control back after it, so exactly one frame runs between two yields; the
-// game starts once the session records kept in the browser are loaded.
+// tick and gets control back after it, so exactly one frame runs between two yields.
+// Records go to the page's record store one call per record.
 #include "web_entry.hpp"
 
 #include <SDL.h>
@@ -34,10 +34,6 @@ struct WebRun {
 WebRun& web_run() {
     static WebRun run;
     return run;
-}
-
-std::string session_file_path() {
-    return session_log_dir() + "/" + std::string(SESSION_FILE_NAME);
 }
 
 void shut_down() {
@@ -75,23 +71,10 @@ int run_web() {
     print_banner(std::cout);
     // Keys go to the canvas only, so the page's own buttons keep theirs.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-    mount_session_storage("/sessions", session_file_path());
-    return 0;
-}
-
-}  // namespace byeorisom
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void byeorisom_storage_ready() {
-    using namespace byeorisom;
     WebRun& run = web_run();
-    if (run.game) {
-        return;
-    }
     EngineServices services;
     services.host_page = &run.host_page;
-    services.after_session_record = [] { save_session_storage(session_file_path()); };
+    services.record_store = std::make_shared<BrowserRecordStore>();
     try {
         run.game = std::make_unique<Game>(std::move(services));
     } catch (const std::exception& error) {
@@ -102,13 +85,27 @@ EMSCRIPTEN_KEEPALIVE void byeorisom_storage_ready() {
     apply_web_dom_overlay(*run.game, "vantel_55");
     watch_page_leave();
     emscripten_set_main_loop(web_frame, 0, 0);
+    return 0;
 }
+
+}  // namespace byeorisom
+
+extern "C" {
 
 // Leaving the page ends an open game as stopped, so its record is kept.
 EMSCRIPTEN_KEEPALIVE void byeorisom_page_leave() {
     byeorisom::WebRun& run = byeorisom::web_run();
     if (run.game) {
         run.game->_finish_session("stopped");
+    }
+}
+
+// A page the browser kept as it was and brings back (back or forward) had its session
+// finished on leaving: it starts again from the menu rather than go on uncounted.
+EMSCRIPTEN_KEEPALIVE void byeorisom_page_show() {
+    byeorisom::WebRun& run = byeorisom::web_run();
+    if (run.game) {
+        run.game->_go_menu();
     }
 }
 }

@@ -61,8 +61,9 @@ EM_JS(int, js_focus_canvas, (), {
     }
 });
 
-// A malloc'd UTF-8 copy of the next action word's text, or 0 for none.
-EM_JS(char*, js_consume_action, (), {
+// A malloc'd UTF-8 copy of the next action word's text, or 0 for none; its length in
+// bytes goes to `length`, so a word holding a NUL is taken whole (and matches no action).
+EM_JS(char*, js_consume_action, (int* length), {
     var result;
     try {
         result = window.__nobraGameUi.consumeAction();
@@ -77,11 +78,12 @@ EM_JS(char*, js_consume_action, (), {
     } catch (e) {
         return 0;
     }
-    var size = lengthBytesUTF8(text) + 1;
-    var pointer = _malloc(size);
+    var size = lengthBytesUTF8(text);
+    var pointer = _malloc(size + 1);
     if (!pointer)
         return 0;
-    stringToUTF8(text, pointer, size);
+    stringToUTF8(text, pointer, size + 1);
+    HEAP32[length >> 2] = size;
     return pointer;
 });
 
@@ -104,74 +106,35 @@ EM_JS(void, js_level_finished, (int level), {
     }
 });
 
-// A copy of the session file kept in localStorage bridges the moment between writing a
-// record and the browser's storage taking it: a page closed in that moment would
-// otherwise lose the record. The copy is laid back on the next visit.
-EM_JS(void, js_mount_storage, (const char* folder, const char* file), {
-    var path = UTF8ToString(folder);
-    var filePath = UTF8ToString(file);
-    var ready = function() {
-        _byeorisom_storage_ready();
-    };
-    var restoreCopy = function() {
-        var copy = null;
-        try {
-            copy = window.localStorage.getItem("byeorisom-session-file");
-        } catch (e) {
-            return;
-        }
-        if (!copy)
-            return;
-        var current = "";
-        try {
-            current = FS.readFile(filePath, {encoding : "utf8"});
-        } catch (e) {
-        }
-        if (copy.length > current.length && copy.substring(0, current.length) === current) {
-            try {
-                FS.mkdirTree(filePath.substring(0, filePath.lastIndexOf("/")));
-                FS.writeFile(filePath, copy);
-                FS.syncfs(false, function(error){});
-            } catch (e) {
-                return;
-            }
-        }
-        try {
-            window.localStorage.removeItem("byeorisom-session-file");
-        } catch (e) {
-        }
-    };
+// 1 once the page's record store has the record (journalled at once; IndexedDB follows).
+// `mark`: the header opens with a byte-order mark, which the browser's decoding drops.
+EM_JS(int, js_records_append, (const char* file, const char* header, int mark,
+                               const char* record, const char* id), {
     try {
-        FS.mkdir(path);
-        FS.mount(IDBFS, {}, path);
-        FS.syncfs(
-            true, function(error) {
-                restoreCopy();
-                ready();
-            });
+        var headerText = UTF8ToString(header);
+        if (mark && headerText.charCodeAt(0) !== 0xFEFF)
+            headerText = "\ufeff" + headerText;
+        window.ByeorisomRecords
+            .append(UTF8ToString(file), headerText, UTF8ToString(record), UTF8ToString(id))
+            .catch(function(e){});
+        return 1;
     } catch (e) {
-        // Without the browser's storage the records still go to memory for this visit.
-        ready();
+        return 0;
     }
 });
 
-EM_JS(void, js_save_storage, (const char* file), {
-    var filePath = UTF8ToString(file);
+EM_JS(void, js_records_keep_open, (const char* file, const char* header, const char* record,
+                                   const char* id), {
     try {
-        window.localStorage.setItem("byeorisom-session-file",
-                                    FS.readFile(filePath, {encoding : "utf8"}));
+        window.ByeorisomRecords.keepOpen(UTF8ToString(file), UTF8ToString(header),
+                                         UTF8ToString(record), UTF8ToString(id));
     } catch (e) {
     }
+});
+
+EM_JS(void, js_records_drop_open, (const char* id), {
     try {
-        FS.syncfs(
-            false, function(error) {
-                if (error)
-                    return;
-                try {
-                    window.localStorage.removeItem("byeorisom-session-file");
-                } catch (e) {
-                }
-            });
+        window.ByeorisomRecords.dropOpen(UTF8ToString(id));
     } catch (e) {
     }
 });
@@ -180,6 +143,11 @@ EM_JS(void, js_on_page_leave, (), {
     try {
         window.addEventListener(
             "pagehide", function() { _byeorisom_page_leave(); });
+        window.addEventListener(
+            "pageshow", function(event) {
+                if (event.persisted)
+                    _byeorisom_page_show();
+            });
     } catch (e) {
     }
 });
@@ -209,11 +177,12 @@ bool BrowserHostPage::focus_canvas() {
 }
 
 std::optional<std::string> BrowserHostPage::consume_action() {
-    char* text = js_consume_action();
+    int length = 0;
+    char* text = js_consume_action(&length);
     if (text == nullptr) {
         return std::nullopt;
     }
-    std::string word(text);
+    std::string word(text, static_cast<std::size_t>(length));
     std::free(text);
     return word;
 }
@@ -226,12 +195,20 @@ void BrowserHostPage::level_finished(int level) {
     js_level_finished(level);
 }
 
-void mount_session_storage(const std::string& folder, const std::string& session_file) {
-    js_mount_storage(folder.c_str(), session_file.c_str());
+bool BrowserRecordStore::append(const std::string& file_name, const std::string& header,
+                                const std::string& record, const std::string& id) {
+    const bool mark = header.rfind("\xEF\xBB\xBF", 0) == 0;
+    return js_records_append(file_name.c_str(), header.c_str(), mark ? 1 : 0, record.c_str(),
+                             id.c_str()) != 0;
 }
 
-void save_session_storage(const std::string& session_file) {
-    js_save_storage(session_file.c_str());
+void BrowserRecordStore::keep_open(const std::string& file_name, const std::string& header,
+                                   const std::string& record, const std::string& id) {
+    js_records_keep_open(file_name.c_str(), header.c_str(), record.c_str(), id.c_str());
+}
+
+void BrowserRecordStore::drop_open(const std::string& id) {
+    js_records_drop_open(id.c_str());
 }
 
 void watch_page_leave() {

@@ -1,14 +1,15 @@
 // The real host page of the browser build, and the browser's own services the entry
-// needs (the session folder kept in the browser's storage, leaving the page).
+// needs (the record files kept in the browser's storage, leaving and coming back to the page).
 #pragma once
 
 #include <string>
 
 #include "host_page.hpp"
+#include "shared_session_logger.hpp"
 
 extern "C" {
-void byeorisom_storage_ready();
 void byeorisom_page_leave();
+void byeorisom_page_show();
 }
 
 namespace byeorisom {
@@ -23,12 +24,19 @@ class BrowserHostPage : public HostPage {
     void level_finished(int level) override;
 };
 
-// Mounts the browser-kept session folder; byeorisom_storage_ready() runs once its files
-// are loaded (and a record that had not reached the storage is put back).
-void mount_session_storage(const std::string& folder, const std::string& session_file);
-// Writes the session folder back to the browser's storage.
-void save_session_storage(const std::string& session_file);
-// byeorisom_page_leave() runs when the player leaves or closes the page.
+// The page's record store (window.ByeorisomRecords of web/records.js): one call per
+// record, which journals it at once and adds it to IndexedDB in the background.
+class BrowserRecordStore : public RecordStore {
+  public:
+    bool append(const std::string& file_name, const std::string& header,
+                const std::string& record, const std::string& id) override;
+    void keep_open(const std::string& file_name, const std::string& header,
+                   const std::string& record, const std::string& id) override;
+    void drop_open(const std::string& id) override;
+};
+
+// byeorisom_page_leave() runs when the player leaves or closes the page, and
+// byeorisom_page_show() when the browser brings back a page it had kept as it was.
 void watch_page_leave();
 
 }  // namespace byeorisom

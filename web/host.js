@@ -1,7 +1,8 @@
 // The host page's side of the browser build: the bridge the game talks to
 // (window.__nobraGameUi), the canvas metrics it reads for touches
 // (window.__nobraCanvasMetrics), the scaling of the game screen to the viewport, the drawing
-// of the game's texts, menu and dialogs from its state, and the download of session records.
+// of the game's texts, menu and dialogs from its state, and the download of the record files
+// kept by records.js.
 (function () {
   "use strict";
 
@@ -10,7 +11,7 @@
   const GAME_WIDTH = FACTS.screenWidth;
   const GAME_HEIGHT = FACTS.screenHeight;
   const SESSION_FILE_NAME = FACTS.sessionFileName;
-  const SESSION_FILE = "/sessions/session_logs/" + SESSION_FILE_NAME;
+  const ANSWER_FILE_NAME = FACTS.answerFileName;
 
   // The game's guide text, line by line; the state the game sends carries only its title.
   const GUIDE_LINES = FACTS.guideLines;
@@ -28,6 +29,8 @@
     recordsNotReady: "게임을 불러오는 중입니다. 잠시 뒤에 다시 눌러 주세요.",
     noRecords: "아직 저장된 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
     recordsSaved: (count) => "기록 " + count + "건을 내려받았습니다.",
+    answersSaved: (count) => "문항별 기록 " + count + "건을 내려받았습니다.",
+    recordsUnreadable: "저장된 기록을 읽지 못했습니다. 화면을 새로 고친 뒤 다시 눌러 주세요.",
   };
 
   const byId = (id) => document.getElementById(id);
@@ -802,44 +805,44 @@
     return Math.max(0, rows.length - 1);
   }
 
-  function readRecords() {
-    const fs = window.Module && window.Module.FS;
-    if (!fs || current === null) {
-      return null;
-    }
-    try {
-      return String(fs.readFile(SESSION_FILE, { encoding: "utf8" }));
-    } catch (error) {
-      return "";
-    }
-  }
-
-  function downloadRecords() {
-    const text = readRecords();
-    if (text === null) {
+  // Offers one record file for download, its bytes exactly as the game writes them.
+  function downloadFile(fileName, savedMessage) {
+    const store = window.ByeorisomRecords;
+    if (!store) {
       recordsMessage.textContent = MESSAGES.recordsNotReady;
       return;
     }
-    const count = countRecords(text);
-    if (count === 0) {
-      recordsMessage.textContent = MESSAGES.noRecords;
-      return;
-    }
-    // The byte-order mark lets spreadsheet programs read the Korean text correctly.
-    const blob = new Blob(["\ufeff", text], { type: "text/csv;charset=utf-8" });
-    const url = URL.createObjectURL(blob);
-    const link = document.createElement("a");
-    link.href = url;
-    link.download = SESSION_FILE_NAME;
-    link.hidden = true;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-    recordsMessage.textContent = MESSAGES.recordsSaved(count);
+    store.readFile(fileName).then(
+      (text) => {
+        const count = countRecords(text);
+        if (count === 0) {
+          recordsMessage.textContent = MESSAGES.noRecords;
+          return;
+        }
+        const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
+        const url = URL.createObjectURL(blob);
+        const link = document.createElement("a");
+        link.href = url;
+        link.download = fileName;
+        link.hidden = true;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+        recordsMessage.textContent = savedMessage(count);
+      },
+      () => {
+        recordsMessage.textContent = MESSAGES.recordsUnreadable;
+      },
+    );
   }
 
-  byId("download-button").addEventListener("click", downloadRecords);
+  byId("download-button").addEventListener("click", () =>
+    downloadFile(SESSION_FILE_NAME, MESSAGES.recordsSaved),
+  );
+  byId("download-answers-button").addEventListener("click", () =>
+    downloadFile(ANSWER_FILE_NAME, MESSAGES.answersSaved),
+  );
 
   // ---- Loading the game ----
 

@@ -7,6 +7,7 @@ const FILES = [
   "./",
   "./index.html",
   "./facts.js",
+  "./records.js",
   "./host.js",
   "./host.css",
   "./byeorisom.js",

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 
 #include "board_layout.hpp"
 
@@ -53,6 +54,11 @@ std::optional<int> word_number(std::string_view word, std::string_view name) {
     return value;
 }
 
+std::int64_t steady_clock_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 std::optional<Action> action_for_word(std::string_view word) {
@@ -73,11 +79,17 @@ std::optional<Action> action_for_word(std::string_view word) {
 }
 
 GameFlow::GameFlow(const FlowSettings& settings, std::uint32_t seed,
-                   SessionLoggerOptions logger_options, std::function<void()> after_session_record)
+                   SessionLoggerOptions logger_options, std::function<std::int64_t()> monotonic_ms)
     : level_manager(seed),
       session_logger(std::string(settings.SESSION_NAME), std::move(logger_options)),
       option_columns_(settings.OPTION_COLUMNS),
-      after_session_record_(std::move(after_session_record)) {}
+      monotonic_ms_(monotonic_ms ? std::move(monotonic_ms) : steady_clock_ms) {}
+
+void GameFlow::_note_question_shown() {
+    if (!question_shown_ms_) {
+        question_shown_ms_ = monotonic_ms_();
+    }
+}
 
 bool GameFlow::answering() const {
     return state == GameState::playing && !level_study_active() && !study_phase;
@@ -246,6 +258,7 @@ void GameFlow::_prepare_trial() {
     _layout(static_cast<int>(trial.options.size()));
     keyboard_focus_index = 0;
     pending_advance = false;
+    question_shown_ms_.reset();
     study_phase = !trial.study_text.empty();
     state = GameState::playing;
 }
@@ -275,6 +288,8 @@ void GameFlow::_handle_choice(int option_index) {
     if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) {
         return;
     }
+    const Trial& trial = level_manager.get_current_trial();
+    const LevelInfo info = level_manager.get_level_info();
     const bool correct = level_manager.check_answer(option_index);
     ++total_trials;
     if (correct) {
@@ -287,8 +302,29 @@ void GameFlow::_handle_choice(int option_index) {
     }
     // The session's score is the game's running total, not the level's.
     session_logger.set_metric("score", total_score);
+    _log_answer(trial, info, option_index, correct);
     pending_advance = true;
     state = GameState::feedback;
+}
+
+void GameFlow::_log_answer(const Trial& trial, const LevelInfo& info, int option_index,
+                           bool correct) {
+    const auto option_text = [&](int index) {
+        return index >= 0 && index < static_cast<int>(trial.options.size())
+                   ? trial.options[static_cast<std::size_t>(index)]
+                   : std::string();
+    };
+    // A question answered before any frame showed it (not possible by hand) counts as 0.
+    const std::int64_t response_ms =
+        question_shown_ms_ ? std::max<std::int64_t>(0, monotonic_ms_() - *question_shown_ms_) : 0;
+    AnswerRow row = {{"level", std::to_string(info.level)},
+                     {"question", std::to_string(info.question)}};
+    row.insert(row.end(), trial.log_fields.begin(), trial.log_fields.end());
+    row.emplace_back("chosen", option_text(option_index));
+    row.emplace_back("answer", option_text(trial.correct_index));
+    row.emplace_back("correct", correct ? "1" : "0");
+    row.emplace_back("response_ms", std::to_string(response_ms));
+    session_logger.log_answer(row);
 }
 
 void GameFlow::_advance_after_feedback() {
@@ -323,9 +359,6 @@ void GameFlow::_finish_session(const std::string& status) {
     if (session_active) {
         session_logger.finish(status);
         session_active = false;
-        if (after_session_record_) {
-            after_session_record_();
-        }
     }
 }
 

@@ -69,8 +69,9 @@ struct FlowSettings {
 
 class GameFlow {
   public:
+    // `monotonic_ms` times the answers for the answer log; empty: the steady clock.
     GameFlow(const FlowSettings& settings, std::uint32_t seed, SessionLoggerOptions logger_options,
-             std::function<void()> after_session_record = {});
+             std::function<std::int64_t()> monotonic_ms = {});
     virtual ~GameFlow() = default;
     GameFlow(const GameFlow&) = delete;
     GameFlow& operator=(const GameFlow&) = delete;
@@ -87,6 +88,12 @@ class GameFlow {
     // Playing and neither memorising the level's medicines nor reading a question's panel.
     bool answering() const;
     void _start_new_game();
+    // The screens call this on every frame that shows a question ready to answer; the
+    // first such frame starts the answer's response time.
+    void _note_question_shown();
+    // Back to the menu from wherever the game is, finishing an open session as stopped
+    // (the page's way back, and a page the browser brings back after leaving it).
+    void _go_menu();
 
     // ---- owned objects ----
     LanguageManager language_manager;
@@ -128,12 +135,15 @@ class GameFlow {
     // level-complete dialog's next level, and the way back to the menu from a dialog.
     void _reset_start_fields();
     void _advance_level();
-    void _go_menu();
     bool _safe_is_last() const;
 
   private:
+    void _log_answer(const Trial& trial, const LevelInfo& info, int option_index, bool correct);
+
     int option_columns_;
-    std::function<void()> after_session_record_;
+    std::function<std::int64_t()> monotonic_ms_;
+    // When the current question was first drawn ready to answer, for the answer log.
+    std::optional<std::int64_t> question_shown_ms_;
 };
 
 }  // namespace byeorisom

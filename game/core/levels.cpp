@@ -145,7 +145,21 @@ Trial make_trial(const Medicine& medicine, AskMode ask, std::mt19937& rng) {
     trial.correct_index =
         static_cast<int>(std::find(trial.options.begin(), trial.options.end(), trial.answer) -
                          trial.options.begin());
+    trial.log_fields = {{"kind", std::string(ask_mode_name(ask))},
+                        {"medicine", std::string(medicine.name)}};
     return trial;
+}
+
+std::string_view ask_mode_name(AskMode ask) {
+    switch (ask) {
+        case AskMode::time:
+            return "time";
+        case AskMode::relation:
+            return "relation";
+        case AskMode::both:
+            return "both";
+    }
+    return "time";
 }
 
 LevelManager::LevelManager(std::mt19937::result_type seed) : rng_(seed) {}

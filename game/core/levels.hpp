@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "constants.hpp"
@@ -35,7 +36,13 @@ struct Trial {
     std::string image;                 // picture question; "" = none
     std::string study_text;            // to study before answering; "" = none
     std::vector<std::string> option_images;  // pictures instead of labels; empty = none
+    // What the answer log says of the question besides its options, as named values in
+    // column order (here its kind and its medicine).
+    std::vector<std::pair<std::string, std::string>> log_fields;
 };
+
+// The answer log's name for what a level asks: "time", "relation" or "both".
+std::string_view ask_mode_name(AskMode ask);
 
 struct LevelInfo {
     int level = 0;            // 1-based

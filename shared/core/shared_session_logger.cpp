@@ -4,6 +4,7 @@
 #include "shared_session_logger.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -57,11 +59,6 @@ CivilDate civil_from_days(std::int64_t days) {
     return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-bool is_absent(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
-}
-
 bool make_folder(const std::string& folder) {
     if (folder.empty()) {
         return false;  // no folder given: never write beside whatever the working folder is
@@ -71,33 +68,78 @@ bool make_folder(const std::string& folder) {
     return !error;
 }
 
-// Appends `record` to the session file in `folder`, with the header first when the file is
-// new. One write call and a flush: a crash or kill leaves the whole record or none of it.
+// Closes a file descriptor when the append is over, however it ends.
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+// Appends `record` to `file_name` in `folder`, with `header` first when the file is new.
+// The file grows by the whole record or not at all: a write cut short (a full disk, a size
+// limit) is undone before the caller sends the record elsewhere, so a record is never
+// half here and whole there. Two games on one computer append one after the other.
 bool append_record(const std::string& folder, const std::string& file_name,
-                   const std::string& record) {
+                   const std::string& header, const std::string& record) {
     if (!make_folder(folder)) {
         return false;
     }
     const std::string path = (std::filesystem::path(folder) / file_name).string();
-    // An existing file, even an empty one, is only appended to: never given a second header.
-    std::string bytes = is_absent(path) ? SessionLogger::header_record() : std::string();
-    bytes += record;
-
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
+    // A few tries: the file may vanish between the checks when another game undoes a new one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Made here, atomically, or there already: an existing file, even an empty one, is
+        // only appended to and never given a second header.
+        bool created = true;
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) {
+                continue;
+            }
+        }
+        if (fd < 0) {
+            return false;
+        }
+        const FileCloser closer{fd};
+        // Without locks (some network folders) the append goes ahead unlocked.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat before {};
+        if (::fstat(fd, &before) != 0) {
+            return false;
+        }
+        if (before.st_nlink == 0) {
+            continue;  // removed while we waited: a new file of this name gets the header
+        }
+        const std::string bytes = created ? header + record : record;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(written);
+        }
+        if (done < bytes.size()) {
+            // Undo the part line, so the next record starts a line of its own; a file made
+            // for this record goes again, or it would stay headerless.
+            if (created) {
+                ::unlink(path.c_str());
+            } else if (done > 0 && ::ftruncate(fd, before.st_size) != 0) {
+                return false;
+            }
+            return false;
+        }
+        // The whole record is in the file, where every reader sees it. A failing flush
+        // cannot be undone safely, and writing the record elsewhere too would count the
+        // session twice: it stays here, saved.
+        ::fsync(fd);
+        return true;
     }
-    ssize_t written = -1;
-    do {
-        written = ::write(fd, bytes.data(), bytes.size());
-    } while (written < 0 && errno == EINTR);
-    // A short write left part of a line behind; the record itself still needs a home.
-    bool saved = written == static_cast<ssize_t>(bytes.size());
-    if (saved && ::fsync(fd) != 0) {
-        saved = false;
-    }
-    ::close(fd);
-    return saved;
+    return false;
 }
 
 // The entry held under `key`, or null: a session holds few keys, kept in insertion order.
@@ -172,11 +214,23 @@ std::string csv_field(const std::string& value) {
     return quoted;
 }
 
+std::string random_record_id() {
+    std::random_device entropy;
+    std::string id;
+    char part[16];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(entropy()));
+        id += part;
+    }
+    return id;
+}
+
 SessionLogger::SessionLogger(std::string game_key, SessionLoggerOptions options)
     : game_key_(std::move(game_key)), options_(std::move(options)) {}
 
 bool SessionLogger::start(const std::string& language) {
-    const bool folder_ready = make_folder(options_.log_dir);
+    // The browser's storage needs no folder.
+    const bool folder_ready = options_.store || make_folder(options_.log_dir);
     active_ = true;
     started_at_ = options_.clock();
     metrics_.clear();
@@ -185,6 +239,9 @@ bool SessionLogger::start(const std::string& language) {
     }
     metadata_.clear();
     metadata_.emplace_back("language", language);
+    session_id_ = options_.make_id ? options_.make_id() : random_record_id();
+    answers_logged_ = 0;
+    _keep_open();
     return folder_ready;
 }
 
@@ -197,6 +254,7 @@ void SessionLogger::increment(const std::string& key, std::int64_t amount) {
     } else {
         metrics_.emplace_back(key, amount);
     }
+    _keep_open();
 }
 
 void SessionLogger::set_metric(const std::string& key, std::int64_t value) {
@@ -208,6 +266,7 @@ void SessionLogger::set_metric(const std::string& key, std::int64_t value) {
     } else {
         metrics_.emplace_back(key, value);
     }
+    _keep_open();
 }
 
 void SessionLogger::set_metadata(const std::string& key, const std::string& value) {
@@ -219,6 +278,7 @@ void SessionLogger::set_metadata(const std::string& key, const std::string& valu
     } else {
         metadata_.emplace_back(key, value);
     }
+    _keep_open();
 }
 
 bool SessionLogger::finish(const std::string& status) {
@@ -226,33 +286,82 @@ bool SessionLogger::finish(const std::string& status) {
         return true;
     }
     const std::string record = build_record(status, options_.clock());
+    const std::string id = session_id_ + "-s";
     active_ = false;
     started_at_.reset();
     metrics_.clear();
     metadata_.clear();
 
-    const std::string file_name = game_key_ + "_sessions.csv";
-    if (append_record(options_.log_dir, file_name, record)) {
+    const bool saved = _store(game_key_ + "_sessions.csv", header_record(), record, id);
+    // Only now: until the record is handed over, the kept open copy stands in for it.
+    if (options_.store) {
+        options_.store->drop_open(id);
+    }
+    return saved;
+}
+
+bool SessionLogger::log_answer(const AnswerRow& row) {
+    if (!active_ || !started_at_) {
         return true;
     }
-    std::string tried = options_.log_dir.empty() ? std::string("(기록 폴더 없음)") : file_path();
+    std::string record = csv_field(format_local_time(*started_at_));
+    for (const auto& [name, value] : row) {
+        record.append(",").append(csv_field(value));
+    }
+    record += LINE_END;
+    const std::string id = session_id_ + "-a" + std::to_string(++answers_logged_);
+    return _store(game_key_ + "_answers.csv", answer_header_record(row), record, id);
+}
+
+void SessionLogger::_keep_open() {
+    if (!options_.store || !active_ || !started_at_) {
+        return;
+    }
+    options_.store->keep_open(game_key_ + "_sessions.csv", header_record(),
+                              build_record("stopped", options_.clock()), session_id_ + "-s");
+}
+
+bool SessionLogger::_store(const std::string& file_name, const std::string& header,
+                           const std::string& record, const std::string& id) {
+    if (options_.store) {
+        return options_.store->append(file_name, header, record, id);
+    }
+    if (append_record(options_.log_dir, file_name, header, record)) {
+        return true;
+    }
+    std::string tried = options_.log_dir.empty()
+                            ? std::string("(기록 폴더 없음)")
+                            : (std::filesystem::path(options_.log_dir) / file_name).string();
     const std::string fallback = options_.fallback_dir ? options_.fallback_dir() : std::string();
     if (!fallback.empty()) {
-        if (append_record(fallback, file_name, record)) {
+        if (append_record(fallback, file_name, header, record)) {
             return false;
         }
         tried += ", " + (std::filesystem::path(fallback) / file_name).string();
     }
     // The last resort: one whole line, built first and handed over at once.
-    const std::string message =
-        "게임 기록을 저장하지 못했습니다 (" + tried + "). 기록 내용: " + single_line(record.substr(0, record.size() - LINE_END.size())) +
-        "\n";
+    const std::string message = "게임 기록을 저장하지 못했습니다 (" + tried + "). 기록 내용: " +
+                                single_line(record.substr(0, record.size() - LINE_END.size())) +
+                                "\n";
     std::cerr << message << std::flush;
     return false;
 }
 
 std::string SessionLogger::file_path() const {
     return (std::filesystem::path(options_.log_dir) / (game_key_ + "_sessions.csv")).string();
+}
+
+std::string SessionLogger::answer_file_path() const {
+    return (std::filesystem::path(options_.log_dir) / (game_key_ + "_answers.csv")).string();
+}
+
+std::string SessionLogger::answer_header_record(const AnswerRow& row) {
+    std::string header = "\xEF\xBB\xBFsession_started_at";
+    for (const auto& [name, value] : row) {
+        header.append(",").append(csv_field(name));
+    }
+    header += LINE_END;
+    return header;
 }
 
 std::string SessionLogger::header_record() {

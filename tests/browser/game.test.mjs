@@ -202,7 +202,8 @@ test("mouse and keyboard: guide, level 1 all correct, level 2, a stopped record 
     await page.keyboard.press("Escape");
     await page.locator("#menu").waitFor({ state: "visible" });
     await page.locator("#download-button").click();
-    assert.match(await page.locator("#records-message").textContent(), /아직 저장된 기록이 없습니다/);
+    // The records are read from the browser's storage, so the message comes a moment later.
+    await page.locator("#records-message", { hasText: "아직 저장된 기록이 없습니다" }).waitFor();
 
     await page.locator("#start-button").click();
     const rules = await startAndStudy(page, 1, "keyboard");
@@ -508,6 +509,28 @@ test("a screen reader's click on an answer chooses it as a tap would", async () 
     await page.waitForFunction((text) => document.getElementById("toast").textContent === text, CORRECT);
     assert.deepEqual(await page.$$eval(".option.chosen", (e) => e.map((b) => b.textContent)), [time]);
     assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("an action word holding a NUL character is no action", async () => {
+  const { page, errors, close } = await openGame(DESKTOP);
+  try {
+    await waitForCanvasPixel(page, 720, 450, BACKGROUND);
+    await page.evaluate(() => {
+      const bridge = window.__nobraGameUi;
+      const words = ["start\0", "\0start", "start\0start"];
+      const consume = bridge.consumeAction;
+      bridge.consumeAction = () => (words.length > 0 ? words.shift() : consume());
+    });
+    // Each frame takes one word; a few frames later none has started a game.
+    await page.waitForTimeout(500);
+    assert.ok(await page.locator("#menu").isVisible());
+    await waitForCanvasPixel(page, 720, 450, BACKGROUND);
+    await page.locator("#start-button").click();
+    await waitForCanvasPixel(page, 720, 450, WHITE);
     assert.deepEqual(errors, []);
   } finally {
     await close();

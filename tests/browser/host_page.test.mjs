@@ -15,17 +15,11 @@ import {
 } from "./support/browser.mjs";
 import { guideTextFromGame } from "./support/game_texts.mjs";
 
-const SESSION_FILE = "/sessions/session_logs/vantel_55_medication_prospective_sessions.csv";
+const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
+const ANSWER_FILE = "vantel_55_medication_prospective_answers.csv";
 
-// Stands in for byeorisom.js: no game, only the file system the page reads records from.
+// Stands in for byeorisom.js: no game at all; the records come from records.js alone.
 const STAND_IN_GAME = `
-Module.FS = {
-  readFile(path, options) {
-    const text = (window.__testFiles || {})[path];
-    if (text === undefined) throw new Error("ENOENT " + path);
-    return text;
-  },
-};
 window.__standInLoaded = true;
 `;
 
@@ -289,22 +283,39 @@ test("menu: one big start, presses kept off the canvas, records offered as a fil
     await page.locator("#guide-button").tap();
     assert.deepEqual(await takeActions(page), ["guide"], "the guide button opens the guide only");
     await page.locator("#download-button").tap();
-    assert.match(await page.locator("#records-message").textContent(), /아직 저장된 기록이 없습니다/);
+    // The records are read from the browser's storage, so the message comes a moment later.
+    await page.locator("#records-message", { hasText: "아직 저장된 기록이 없습니다" }).waitFor();
     assert.deepEqual(await takeActions(page), [], "the records start nothing");
 
-    const records =
-      "game,status,started_at\r\nvantel_55_medication_prospective,stopped,2024-01-01 10:00:00\r\n";
-    await page.evaluate(([path, text]) => (window.__testFiles = { [path]: text }), [
-      SESSION_FILE,
-      records,
-    ]);
-    const [download] = await Promise.all([
-      page.waitForEvent("download"),
-      page.locator("#download-button").tap(),
-    ]);
-    assert.equal(download.suggestedFilename(), "vantel_55_medication_prospective_sessions.csv");
-    assert.equal(await readFile(await download.path(), "utf8"), "\ufeff" + records);
-    assert.equal(await page.locator("#records-message").textContent(), "기록 1건을 내려받았습니다.");
+    // Each file as its records were kept, byte for byte: no mark added to the session file,
+    // the answer file's own mark kept.
+    const files = [
+      ["#download-button", SESSION_FILE, "game,status,started_at\r\n",
+       ["vantel_55_medication_prospective,stopped,2024-01-01T10:00:00\r\n"],
+       "기록 1건을 내려받았습니다."],
+      ["#download-answers-button", ANSWER_FILE, "\ufeffsession_started_at,level,medicine\r\n",
+       ["2024-01-01T10:00:00,1,혈압약\r\n", "2024-01-01T10:00:00,1,\"약, 가\"\r\n"],
+       "문항별 기록 2건을 내려받았습니다."],
+    ];
+    for (const [button, file, header, rows, message] of files) {
+      await page.evaluate(
+        ([name, head, texts]) =>
+          Promise.all(
+            texts.map((text, i) => window.ByeorisomRecords.append(name, head, text, name + i)),
+          ),
+        [file, header, rows],
+      );
+      const [download] = await Promise.all([
+        page.waitForEvent("download"),
+        page.locator(button).tap(),
+      ]);
+      assert.equal(download.suggestedFilename(), file);
+      assert.deepEqual(
+        await readFile(await download.path()),
+        Buffer.from(header + rows.join(""), "utf8"),
+      );
+      assert.equal(await page.locator("#records-message").textContent(), message);
+    }
 
     // Leaving the menu hides it and its message.
     await setState(page, QUESTION);

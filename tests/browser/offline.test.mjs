@@ -8,7 +8,7 @@ import { openBrowser } from "./support/browser.mjs";
 
 const STUDY_CENTER_LINE = "복약 규칙을 외워 두세요.";
 const FEEDBACK = ["맞았습니다.", "규칙을 다시 떠올려 보세요."];
-const SESSION_FILE = "/sessions/session_logs/vantel_55_medication_prospective_sessions.csv";
+const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
 
 let server;
 before(async () => {
@@ -45,15 +45,13 @@ async function answerFirstQuestion(page) {
 
 // The session file as the game keeps it in the browser, read through the page.
 function storedRecords(page) {
-  return page.evaluate((file) => {
-    try {
-      return Module.FS.readFile(file, { encoding: "utf8" })
-        .split("\r\n")
-        .filter((line) => line.startsWith("vantel_55"));
-    } catch (error) {
-      return [];
-    }
-  }, SESSION_FILE);
+  return page.evaluate(
+    (file) =>
+      window.ByeorisomRecords.readFile(file).then((text) =>
+        text.split("\r\n").filter((line) => line.startsWith("vantel_55")),
+      ),
+    SESSION_FILE,
+  );
 }
 
 test("after one visit the game starts and plays with the network gone", async () => {

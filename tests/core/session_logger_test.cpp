@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -370,30 +372,136 @@ TEST_F(SessionLoggerTest, AFailedWriteSendsTheRecordToTheFallbackFolder) {
                   "2025-03-14T09:00:01,1,ko,0,0,0,0,0,0\r\n");
 }
 
-// A file-size limit just above the file's size makes the write stop part way.
-TEST_F(SessionLoggerTest, APartialWriteCountsAsAFailure) {
-    const std::string earlier(4'096, 'x');
-    write_bytes(root_ / FILE_NAME, earlier);
-    clock_reads({at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 1)});
+// A file-size limit makes the write stop part way. The part written is undone, the record
+// goes whole to the fallback folder only, and the next record lands whole in the session
+// file, on a line of its own.
+TEST_F(SessionLoggerTest, AWriteCutShortIsUndoneAndTheRecordIsKeptInExactlyOnePlace) {
+    const std::string stopped_at_0 =
+        "vantel_55_medication_prospective,stopped,2025-03-14T09:00:00,"
+        "2025-03-14T09:00:01,1,ko,0,0,0,0,0,0\r\n";
+    const std::string stopped_at_5 =
+        "vantel_55_medication_prospective,stopped,2025-03-14T09:05:00,"
+        "2025-03-14T09:05:02,2,ko,0,0,0,0,0,0\r\n";
+    // The limit holds for every file, so the file is long enough to leave the fallback
+    // file room under it.
+    struct Case {
+        std::string what;
+        std::string earlier;
+        std::size_t room;  // bytes the limit leaves for this append
+    };
+    const Case cases[] = {
+        {"the record cut after a few bytes", HEADER + std::string(4'096, 'x') + "\r\n", 10},
+        {"the record cut before its line end", HEADER + std::string(4'096, 'y') + "\r\n",
+         stopped_at_0.size() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "logs");
+        fs::remove_all(root_ / "fallback");
+        fs::create_directories(root_ / "logs");
+        write_bytes(root_ / "logs" / FILE_NAME, c.earlier);
+        clock_reads({at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 1),
+                     at(2025, 3, 14, 9, 5, 0), at(2025, 3, 14, 9, 5, 2)});
+        SessionLogger logger = make_logger(root_ / "logs", root_ / "fallback");
+        logger.start();
+
+        rlimit saved_limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+        rlimit small_limit = saved_limit;
+        small_limit.rlim_cur = c.earlier.size() + c.room;
+        const auto saved_handler = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+        const bool saved = logger.finish("stopped");
+        ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+        ::signal(SIGXFSZ, saved_handler);
+        EXPECT_FALSE(saved);
+
+        logger.start();
+        EXPECT_TRUE(logger.finish("stopped")) << "the limit is lifted: the next record fits";
+        EXPECT_EQ(read_bytes(root_ / "logs" / FILE_NAME), c.earlier + stopped_at_5);
+        EXPECT_EQ(read_bytes(root_ / "fallback" / FILE_NAME), HEADER + stopped_at_0);
+    }
+}
+
+// Records handed to a store instead of files: each with an id of its own, the open
+// session kept as it would read if stopped, and dropped only once its record is appended.
+struct FakeStore : RecordStore {
+    std::vector<std::string> calls;
+    bool accept = true;
+    bool append(const std::string& file_name, const std::string& header, const std::string& record,
+                const std::string& id) override {
+        calls.push_back("append " + file_name + " " + id + " " + std::to_string(header.size()) +
+                        " " + record);
+        return accept;
+    }
+    void keep_open(const std::string& file_name, const std::string&, const std::string& record,
+                   const std::string& id) override {
+        calls.push_back("keep " + file_name + " " + id + " " + record);
+    }
+    void drop_open(const std::string& id) override { calls.push_back("drop " + id); }
+};
+
+TEST_F(SessionLoggerTest, AStoreGetsEveryRecordWithItsIdAndTheOpenSessionKeptUntilItsRecord) {
+    auto store = std::make_shared<FakeStore>();
+    SessionLoggerOptions options;
+    options.log_dir = (root_ / "never_made").string();
+    options.store = store;
+    int ids = 0;
+    options.make_id = [&ids] { return "id" + std::to_string(++ids); };
+    std::vector<LocalTime> times = {at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 0),
+                                    at(2025, 3, 14, 9, 0, 3),
+                                    at(2025, 3, 14, 9, 0, 4), at(2025, 3, 14, 9, 0, 9)};
+    std::size_t next = 0;
+    options.clock = [&] { return times.at(next++); };
+    SessionLogger logger(GAME_KEY, std::move(options));
+
+    EXPECT_TRUE(logger.start());
+    logger.increment("correct_actions");
+    EXPECT_TRUE(logger.log_answer({{"level", "1"}, {"medicine", "혈압약"}}));
+    logger.set_metric("score", 1);
+    EXPECT_TRUE(logger.finish("completed"));
+    EXPECT_TRUE(logger.log_answer({{"level", "1"}})) << "no session open: nothing";
+
+    const std::string row = "vantel_55_medication_prospective,stopped,2025-03-14T09:00:00,";
+    const std::string answers = GAME_KEY + "_answers.csv";
+    const std::vector<std::string> expected = {
+        "keep " + FILE_NAME + " id1-s " + row + "2025-03-14T09:00:00,0,ko,0,0,0,0,0,0\r\n",
+        "keep " + FILE_NAME + " id1-s " + row + "2025-03-14T09:00:03,3,ko,0,1,0,0,0,0\r\n",
+        "append " + answers + " id1-a1 " +
+            std::to_string(SessionLogger::answer_header_record({{"level", ""}, {"medicine", ""}}).size()) +
+            " 2025-03-14T09:00:00,1,혈압약\r\n",
+        "keep " + FILE_NAME + " id1-s " + row + "2025-03-14T09:00:04,4,ko,0,1,0,0,0,1\r\n",
+        "append " + FILE_NAME + " id1-s " + std::to_string(HEADER.size()) +
+            " vantel_55_medication_prospective,completed,2025-03-14T09:00:00,2025-03-14T09:00:09,9,"
+            "ko,0,1,0,0,0,1\r\n",
+        "drop id1-s",
+    };
+    EXPECT_EQ(store->calls, expected);
+    EXPECT_FALSE(fs::exists(root_ / "never_made"));
+}
+
+// The answer file: a byte-order mark and the header when new, then one CSV row per answer
+// beginning with the session's start time exactly as the session record writes it.
+TEST_F(SessionLoggerTest, AnswersGoToTheirOwnFileBesideTheSessionFile) {
+    clock_reads({at(2025, 3, 14, 9, 5, 7, 400'000), at(2025, 3, 14, 9, 6, 0)});
     SessionLogger logger = make_logger(root_, root_ / "fallback");
+    const AnswerRow first = {{"level", "1"}, {"medicine", "혈압약"}, {"chosen", "아침"}};
+    EXPECT_TRUE(logger.log_answer(first)) << "no session open: nothing written";
+    EXPECT_FALSE(fs::exists(root_ / (GAME_KEY + "_answers.csv")));
+
     logger.start();
-
-    rlimit saved_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
-    rlimit small_limit = saved_limit;
-    small_limit.rlim_cur = earlier.size() + 10;
-    const auto saved_handler = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
-    const bool saved = logger.finish("stopped");
-    ::setrlimit(RLIMIT_FSIZE, &saved_limit);
-    ::signal(SIGXFSZ, saved_handler);
-
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(fs::file_size(root_ / FILE_NAME), earlier.size() + 10);
-    EXPECT_EQ(read_bytes(root_ / "fallback" / FILE_NAME),
-              HEADER +
-                  "vantel_55_medication_prospective,stopped,2025-03-14T09:00:00,"
-                  "2025-03-14T09:00:01,1,ko,0,0,0,0,0,0\r\n");
+    EXPECT_TRUE(logger.log_answer(first));
+    EXPECT_TRUE(logger.log_answer({{"level", "2"}, {"medicine", "약, \"가\""}, {"chosen", "낮"}}));
+    EXPECT_TRUE(logger.finish("stopped"));
+    EXPECT_EQ(logger.answer_file_path(), (root_ / (GAME_KEY + "_answers.csv")).string());
+    EXPECT_EQ(read_bytes(root_ / (GAME_KEY + "_answers.csv")),
+              "\xEF\xBB\xBFsession_started_at,level,medicine,chosen\r\n"
+              "2025-03-14T09:05:07,1,혈압약,아침\r\n"
+              "2025-03-14T09:05:07,2,\"약, \"\"가\"\"\",낮\r\n");
+    EXPECT_EQ(read_bytes(root_ / FILE_NAME),
+              HEADER + "vantel_55_medication_prospective,stopped,2025-03-14T09:05:07,"
+                       "2025-03-14T09:06:00,52,ko,0,0,0,0,0,0\r\n");
+    EXPECT_TRUE(fallback_asked_ == 0);
 }
 
 // With nowhere to write, the record is not lost: one line on standard error holds it.

@@ -73,7 +73,10 @@ class GameFixture : public ::testing::Test {
 
     // The session folder does not exist yet: the first session creates it.
     EngineServices services(HostPage* host = nullptr) {
-        return support::test_services(temp_.path(), FIXED_SEED, host);
+        EngineServices result = support::test_services(temp_.path(), FIXED_SEED, host);
+        // Every reading of the question clock is 7 ms after the one before.
+        result.monotonic_ms = [this] { return monotonic_ms_ += 7; };
+        return result;
     }
 
     void make_game(HostPage* host = nullptr) {
@@ -82,6 +85,7 @@ class GameFixture : public ::testing::Test {
     }
 
     fs::path session_file() const { return temp_.path() / "logs" / SESSION_FILE_NAME; }
+    fs::path answer_file() const { return temp_.path() / "logs" / ANSWER_FILE_NAME; }
     bool fallback_untouched() const { return !fs::exists(temp_.path() / "fallback"); }
 
     // The file's records after its header; none when the file does not exist.
@@ -212,6 +216,7 @@ class GameFixture : public ::testing::Test {
 
   private:
     TempDir temp_;
+    std::int64_t monotonic_ms_ = 1'000;
 };
 
 }  // namespace byeorisom::test

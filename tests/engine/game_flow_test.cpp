@@ -5,7 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,68 @@ TEST_F(GameFlow, KeyboardOnlyGameAnsweredRightScoresHundredThenANewGameStartsAfr
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].status, "stopped");
     EXPECT_EQ(rows[1].correct_actions + rows[1].wrong_actions + rows[1].score, 0);
+}
+
+// Splits a file into its CRLF lines, the byte-order mark kept on the first.
+std::vector<std::string> crlf_lines(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without CR LF: " << bytes.substr(start);
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> comma_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    for (std::string field; std::getline(stream, field, ',');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// A whole game leaves one answer row per answer, tied to its session by the start time.
+TEST_F(GameFlow, WholeGameLeavesOneAnswerRowPerAnswerMatchingItsSessionRecord) {
+    ASSERT_NO_FATAL_FAILURE(play_whole_game(Input::keyboard, [](const Trial& trial, int answers) {
+        const int count = static_cast<int>(trial.options.size());
+        return answers % 4 == 0 ? (trial.correct_index + 1) % count : trial.correct_index;
+    }));
+    expect_one_completed_record();
+    const std::vector<std::string> session_lines = crlf_lines(session_file());
+    ASSERT_EQ(session_lines.size(), 2u);
+    const std::string started_at = comma_fields(session_lines[1]).at(2);
+
+    const std::vector<std::string> lines = crlf_lines(answer_file());
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines[0],
+              "\xEF\xBB\xBFsession_started_at,level,question,kind,medicine,chosen,answer,"
+              "correct,response_ms");
+    int correct_sum = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const std::vector<std::string> f = comma_fields(lines[i]);
+        ASSERT_EQ(f.size(), 9u);
+        const int level = static_cast<int>((i - 1) / 5) + 1;
+        EXPECT_EQ(f[0], started_at);
+        EXPECT_EQ(f[1], std::to_string(level));
+        EXPECT_EQ(f[2], std::to_string((i - 1) % 5 + 1));
+        EXPECT_EQ(f[3], ask_mode_name(get_level_config(level - 1).ask));
+        EXPECT_FALSE(f[4].empty());
+        EXPECT_EQ(f[7], f[5] == f[6] ? "1" : "0");
+        correct_sum += f[7] == "1" ? 1 : 0;
+        // Shown on one frame, chosen on a later one: the fake clock moves 7 ms a reading.
+        EXPECT_EQ(f[8], "7");
+    }
+    EXPECT_EQ(correct_sum, correct_answers_);
+    EXPECT_EQ(correct_answers_, 75);
 }
 
 TEST_F(GameFlow, MouseOnlyGameEndsWithOneCompletedRecordAndAClosedWindowAddsNone) {

@@ -90,4 +90,40 @@ check "nowhere to write: the game exits 0" test "$status" = 0
 check "nowhere to write: one line per lost record" test "$(grep -c "$lost_line" "$work/err.txt")" = 2
 check "nowhere to write: nothing else on standard error" test "$(wc -l <"$work/err.txt")" = 2
 
+# --- a file-size limit cuts an append short ---
+# The session file ends a little below the limit (1024 bytes), so the next record cannot
+# fit whole: the part written is undone, the game lives on, and the record goes whole to
+# the per-user folder; the next run, without the limit, appends to the session file again.
+make_layout cut
+log=$layout_data/session_logs/$session_name
+fallback=$layout_user/$session_name
+mkdir -p "$layout_data/session_logs"
+old_record='vantel_55_medication_prospective,stopped,2024-01-01T10:00:00,2024-01-01T10:00:05,5,ko,0,0,0,0,0,0'
+{
+  printf '%s\r\n' "$header"
+  for _ in 1 2 3 4 5 6 7 8; do printf '%s\r\n' "$old_record"; done
+} >"$log"
+size_before=$(stat -c %s "$log")
+limited=$work/cut/limited.sh
+printf '#!/bin/sh\nulimit -f 1\nexec "%s"\n' "$layout_game" >"$limited"
+chmod +x "$limited"
+start_game "$limited"
+play_short_session
+check "cut append: the game plays on" kill -0 "$game_pid"
+check "cut append: the session file is back to its size" test "$(stat -c %s "$log")" = "$size_before"
+check "cut append: the record is whole in the per-user folder" exact_file "$fallback" 1
+close_game
+check "cut append: the game exits 0" test "$status" = 0
+# (The window system's own libraries may complain of the limit; no record is lost.)
+check "cut append: no record reported lost" test "$(grep -c '게임 기록을 저장하지 못했습니다' "$work/err.txt")" = 0
+start_game "$layout_game"
+play_short_session
+close_game
+cut_record=$(tail -n 1 "$fallback")
+check "after the cut: every line of the session file is a whole record of this game" \
+  test "$(tail -n +2 "$log" | awk -F, '/^vantel_55_medication_prospective,/ && NF == 12' | wc -l)" = 9
+check "after the cut: the session file has the header and nine records" test "$(wc -l <"$log")" = 10
+check "after the cut: the cut record is in the per-user folder only" \
+  test "$(grep -cxF "$cut_record" "$log" "$fallback" | paste -sd ' ')" = "$log:0 $fallback:1"
+
 finish_checks "session log faults"

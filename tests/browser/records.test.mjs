@@ -1,0 +1,304 @@
+// The record files the real browser build keeps: two tabs writing in turn, leaving a level
+// by back and forward, a page thrown away without notice, storage that fails for a while,
+// and the downloads, whose bytes are the files exactly as the desktop game writes them.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { readFile } from "node:fs/promises";
+import path from "node:path";
+
+import { startServer, WEB_ROOT } from "./support/server.mjs";
+import { openBrowser } from "./support/browser.mjs";
+
+const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
+const ANSWER_FILE = "vantel_55_medication_prospective_answers.csv";
+const SESSION_HEADER =
+  "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions," +
+  "wrong_actions,hints_used,restarts,score";
+const ANSWER_HEADER =
+  "\ufeffsession_started_at,level,question,kind,medicine,chosen,answer,correct,response_ms";
+const STUDY_CENTER_LINE = "복약 규칙을 외워 두세요.";
+const FEEDBACK = ["맞았습니다.", "규칙을 다시 떠올려 보세요."];
+
+// While the page's localStorage says so, IndexedDB refuses every open as a full disk would.
+function breakStorageWhenAsked() {
+  const open = indexedDB.open.bind(indexedDB);
+  indexedDB.open = function (...args) {
+    if (localStorage.getItem("test-storage-broken") === "yes") {
+      throw new DOMException("the disk is full", "QuotaExceededError");
+    }
+    return open(...args);
+  };
+}
+
+let server;
+before(async () => {
+  for (const file of ["byeorisom.js", "byeorisom.wasm"]) {
+    if (!existsSync(path.join(WEB_ROOT, file))) {
+      throw new Error(`web/${file} is missing: build it with scripts/build_web.sh`);
+    }
+  }
+  server = await startServer();
+});
+after(() => server && server.close());
+
+async function goToGame(page) {
+  await page.goto(server.url);
+  await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
+}
+
+async function startAndStudy(page) {
+  await page.locator("#start-button").click();
+  await page.waitForFunction(
+    (center) => document.getElementById("hud-center").textContent === center,
+    STUDY_CENTER_LINE,
+  );
+}
+
+// Leaves the study screen and answers `count` questions with the first option.
+async function answerQuestions(page, count) {
+  await page.keyboard.press("Space");
+  for (let question = 1; question <= count; question++) {
+    await page.waitForFunction(
+      (left) =>
+        [...document.querySelectorAll("#hud-left > div")][1]?.textContent === left &&
+        document.getElementById("toast").textContent === "" &&
+        document.querySelectorAll(".block").length >= 4,
+      `문항 ${question} / 5`,
+    );
+    const box = await page.locator(".block").nth(1).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(
+      (texts) => texts.includes(document.getElementById("toast").textContent),
+      FEEDBACK,
+    );
+  }
+}
+
+async function shortSession(page) {
+  await startAndStudy(page);
+  await page.keyboard.press("Escape");
+  await page.locator("#menu").waitFor({ state: "visible" });
+}
+
+const readStored = (page, file) =>
+  page.evaluate((name) => window.ByeorisomRecords.readFile(name), file);
+
+// The session rows of a file's text, as objects by column name.
+function sessionRows(text) {
+  const [header, ...rows] = text.split("\r\n").filter((line) => line !== "");
+  const names = header.split(",");
+  return rows.map((row) => Object.fromEntries(row.split(",").map((v, i) => [names[i], v])));
+}
+
+async function download(page, button) {
+  const [file] = await Promise.all([page.waitForEvent("download"), page.locator(button).click()]);
+  return { name: file.suggestedFilename(), bytes: await readFile(await file.path()) };
+}
+
+test("two tabs writing in turn keep every record once, and the downloads are exact", async () => {
+  const browser = await openBrowser();
+  try {
+    const tabA = browser.page;
+    const tabB = await browser.context.newPage();
+    await goToGame(tabA);
+    await goToGame(tabB);
+    // Each session answers a different number of questions, so each record is told apart.
+    for (const [tab, answers] of [
+      [tabA, 0],
+      [tabB, 1],
+      [tabA, 2],
+    ]) {
+      await tab.bringToFront();
+      await startAndStudy(tab);
+      if (answers > 0) {
+        await answerQuestions(tab, answers);
+      }
+      await tab.keyboard.press("Escape");
+      await tab.locator("#menu").waitFor({ state: "visible" });
+    }
+    // Both tabs read the same three records, whichever finished last.
+    for (const tab of [tabA, tabB]) {
+      await tab.waitForFunction(
+        (name) => window.ByeorisomRecords.readFile(name).then((t) => t.split("\r\n").length === 5),
+        SESSION_FILE,
+        { polling: 100, timeout: 10000 },
+      );
+    }
+    await tabB.bringToFront();
+    const { name, bytes } = await download(tabB, "#download-button");
+    assert.equal(name, SESSION_FILE);
+    const text = bytes.toString("utf8");
+    assert.ok(text.startsWith("game,status,"), `starts with ${JSON.stringify(text.slice(0, 20))}`);
+    assert.equal(text.replace(/\r\n/g, "").includes("\n"), false, "every line ends with CR LF");
+    assert.ok(text.endsWith("\r\n"));
+    const rows = sessionRows(text);
+    assert.equal(rows.length, 3, text);
+    assert.deepEqual(
+      rows.map((row) => [row.status, Number(row.correct_actions) + Number(row.wrong_actions)]),
+      [
+        ["stopped", 0],
+        ["stopped", 1],
+        ["stopped", 2],
+      ],
+    );
+    assert.equal(text.split("\r\n")[0], SESSION_HEADER);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("answers are kept one row each across a reload and offered as their own file", async () => {
+  const browser = await openBrowser();
+  try {
+    const { page } = browser;
+    await goToGame(page);
+    await startAndStudy(page);
+    await answerQuestions(page, 3);
+    await page.keyboard.press("Escape");
+    await page.locator("#menu").waitFor({ state: "visible" });
+    await page.reload();
+    await page.locator("#menu").waitFor({ state: "visible" });
+
+    const sessions = sessionRows((await download(page, "#download-button")).bytes.toString("utf8"));
+    assert.equal(sessions.length, 1);
+    const { name, bytes } = await download(page, "#download-answers-button");
+    assert.equal(name, ANSWER_FILE);
+    assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], "a byte-order mark first");
+    const lines = bytes.toString("utf8").split("\r\n");
+    assert.equal(lines.pop(), "");
+    assert.equal(lines[0], ANSWER_HEADER);
+    assert.equal(lines.length, 4, lines.join(" | "));
+    let correct = 0;
+    lines.slice(1).forEach((line, i) => {
+      const [startedAt, level, question, kind, medicine, chosen, answer, right, ms] =
+        line.split(",");
+      assert.equal(startedAt, sessions[0].started_at);
+      assert.deepEqual([level, question, kind], ["1", String(i + 1), "time"]);
+      assert.ok(medicine && chosen && answer, line);
+      assert.equal(right, chosen === answer ? "1" : "0");
+      assert.match(ms, /^\d+$/);
+      correct += Number(right);
+    });
+    assert.equal(String(correct), sessions[0].correct_actions);
+    assert.equal(
+      Number(sessions[0].correct_actions) + Number(sessions[0].wrong_actions),
+      3,
+    );
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("leaving a level by back and forward counts every answer and starts nothing new", async () => {
+  const browser = await openBrowser();
+  try {
+    const { page } = browser;
+    await goToGame(page);
+    // The page kept by the browser and brought back, as back and forward do where they can.
+    await startAndStudy(page);
+    await answerQuestions(page, 2);
+    await page.evaluate(() => {
+      window.dispatchEvent(new PageTransitionEvent("pagehide", { persisted: true }));
+      window.dispatchEvent(new PageTransitionEvent("pageshow", { persisted: true }));
+    });
+    await page.locator("#menu").waitFor({ state: "visible" });
+    // Real back and forward, whether the browser keeps the page or loads it anew.
+    await startAndStudy(page);
+    await answerQuestions(page, 1);
+    await page.goto(server.url + "report.html");
+    await page.goBack();
+    await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
+    await page.waitForTimeout(500);
+
+    const rows = sessionRows(await readStored(page, SESSION_FILE));
+    assert.deepEqual(
+      rows.map((row) => [row.status, Number(row.correct_actions) + Number(row.wrong_actions)]),
+      [
+        ["stopped", 2],
+        ["stopped", 1],
+      ],
+    );
+    const answers = (await readStored(page, ANSWER_FILE)).split("\r\n").filter(Boolean);
+    assert.equal(answers.length, 1 + 3);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a page thrown away without leaving keeps its open session, written once as stopped", async () => {
+  const browser = await openBrowser();
+  try {
+    let page = browser.page;
+    await goToGame(page);
+    await startAndStudy(page);
+    await answerQuestions(page, 2);
+    // Dies like a discarded tab: no pagehide, nothing more runs.
+    const session = await browser.context.newCDPSession(page);
+    const crashed = page.waitForEvent("crash");
+    session.send("Page.crash").catch(() => {});
+    await crashed;
+    await page.close().catch(() => {});
+
+    for (let visit = 0; visit < 2; visit++) {
+      page = await browser.context.newPage();
+      await goToGame(page);
+      await page.waitForFunction(
+        (name) => window.ByeorisomRecords.readFile(name).then((text) => text !== ""),
+        SESSION_FILE,
+        { polling: 100, timeout: 10000 },
+      );
+      const rows = sessionRows(await readStored(page, SESSION_FILE));
+      assert.equal(rows.length, 1, `visit ${visit}: ${JSON.stringify(rows)}`);
+      assert.equal(rows[0].status, "stopped");
+      assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 2);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+test("records written while storage fails are all kept, once, when it works again", async () => {
+  const browser = await openBrowser();
+  try {
+    const { page, context } = browser;
+    await context.addInitScript(breakStorageWhenAsked);
+    await goToGame(page);
+    await page.evaluate(() => localStorage.setItem("test-storage-broken", "yes"));
+    await page.reload();
+    await page.locator("#menu").waitFor({ state: "visible" });
+    await shortSession(page);
+    await page.reload();
+    await page.locator("#menu").waitFor({ state: "visible" });
+    await startAndStudy(page);
+    await answerQuestions(page, 1);
+    await page.keyboard.press("Escape");
+    await page.locator("#menu").waitFor({ state: "visible" });
+    // Still failing: the journal holds both, and the download shows them.
+    assert.equal(sessionRows(await readStored(page, SESSION_FILE)).length, 2);
+
+    await page.evaluate(() => localStorage.removeItem("test-storage-broken"));
+    await page.reload();
+    await page.locator("#menu").waitFor({ state: "visible" });
+    await page.waitForFunction(
+      () => Object.keys(localStorage).every((key) => !key.startsWith("byeorisom-record:")),
+      null,
+      { polling: 100, timeout: 10000 },
+    );
+    await startAndStudy(page);
+    await answerQuestions(page, 2);
+    await page.keyboard.press("Escape");
+    await page.locator("#menu").waitFor({ state: "visible" });
+    const text = (await download(page, "#download-button")).bytes.toString("utf8");
+    assert.deepEqual(
+      sessionRows(text).map((row) => Number(row.correct_actions) + Number(row.wrong_actions)),
+      [0, 1, 2],
+      text,
+    );
+  } finally {
+    await browser.close();
+  }
+});
