@@ -29,7 +29,7 @@ class WebDomOverlay;
 
 // Steps the browser build wraps around the game's own update and draw.
 class FrameWrapper {
-public:
+  public:
     virtual ~FrameWrapper() = default;
     virtual void update(ChoiceGame& game) = 0;
     virtual void draw(ChoiceGame& game) = 0;
@@ -63,10 +63,10 @@ struct GameSettings {
 struct EngineServices {
     std::optional<std::uint32_t> seed;  // none: seeded from std::random_device
     LocalClock clock = local_wall_clock;
-    std::string log_dir;                // empty: the usual session folder
-    std::function<std::string()> fallback_dir;  // empty: the per-user data folder
-    HostPage* host_page = nullptr;      // the browser's page; never owned
-    std::shared_ptr<RecordStore> record_store;  // the browser's storage instead of files
+    std::string log_dir;                         // empty: the usual session folder
+    std::function<std::string()> fallback_dir;   // empty: the per-user data folder
+    HostPage* host_page = nullptr;               // the browser's page; never owned
+    std::shared_ptr<RecordStore> record_store;   // the browser's storage instead of files
     std::function<std::int64_t()> monotonic_ms;  // empty: the steady clock, in milliseconds
 };
 
@@ -83,7 +83,7 @@ class ChoiceGame : public GameFlow {
     SDL_Surface* screen_ = nullptr;  // owned by the window; fetched anew every frame
     Uint64 last_frame_ticks_ = 0;    // the frame clock
 
-public:
+  public:
     static constexpr std::string_view CAPTION = "인지 훈련";
     static constexpr std::string_view SESSION_NAME = "choice_game";
     static constexpr int OPTION_COLUMNS = 2;
@@ -117,7 +117,7 @@ public:
     // The installed browser overlay, or null (defined with the overlay).
     WebDomOverlay* overlay() const;
 
-protected:
+  protected:
     // ---- SDL's input as the flow's actions (choice_engine_input.cpp) ----
     void _handle_key(SDL_Keycode key);
     void _pointer_pressed(Point pointer_pos);
@@ -133,7 +133,7 @@ protected:
     void _add_web_content_block(const Rect& rect, std::string_view text,
                                 std::vector<std::pair<std::string, StyleValue>> style);
 
-private:
+  private:
     std::vector<WebContentBlock> web_content_blocks_;
     std::unique_ptr<FrameWrapper> overlay_;
 

@@ -73,11 +73,15 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_size(std::string_vie
             return std::nullopt;
         }
         const std::uint8_t marker = std::uint8_t(bytes[at + 1]);
-        const std::size_t length = std::size_t{std::uint8_t(bytes[at + 2])} << 8 | std::uint8_t(bytes[at + 3]);
+        const std::size_t length =
+            std::size_t{std::uint8_t(bytes[at + 2])} << 8 | std::uint8_t(bytes[at + 3]);
         // Start-of-frame markers, all but the table and restart markers among C0 to CF.
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            const std::uint32_t height = std::uint32_t{std::uint8_t(bytes[at + 5])} << 8 | std::uint8_t(bytes[at + 6]);
-            const std::uint32_t width = std::uint32_t{std::uint8_t(bytes[at + 7])} << 8 | std::uint8_t(bytes[at + 8]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            const std::uint32_t height =
+                std::uint32_t{std::uint8_t(bytes[at + 5])} << 8 | std::uint8_t(bytes[at + 6]);
+            const std::uint32_t width =
+                std::uint32_t{std::uint8_t(bytes[at + 7])} << 8 | std::uint8_t(bytes[at + 8]);
             return std::pair{width, height};
         }
         at += 2 + length;
@@ -90,7 +94,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_size(std::string_vie
 // not read here go to the decoder as they are.
 bool picture_allowed(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    const std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string contents{std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>()};
     const std::string_view bytes = contents;
     if (bytes.starts_with("\x89PNG\r\n\x1A\n")) {
         return sound_png(bytes);
@@ -105,7 +110,8 @@ bool picture_allowed(const std::string& path) {
     if (bytes.starts_with("BM") && bytes.size() >= 26) {
         // Height is negative for pictures stored top row first.
         const auto height = static_cast<std::int32_t>(little_endian(bytes, 22, 4));
-        const std::uint64_t rows = height < 0 ? 0ull - static_cast<std::int64_t>(height) : std::uint64_t(height);
+        const std::uint64_t rows =
+            height < 0 ? 0ull - static_cast<std::int64_t>(height) : std::uint64_t(height);
         return pixels_allowed(little_endian(bytes, 18, 4), rows);
     }
     return !bytes.empty();

@@ -18,11 +18,10 @@ constexpr int QUESTION_PICTURE_LIMIT = 300;
 constexpr int STUDY_PICTURE_LIMIT = 260;
 constexpr int HINT_WEIGHT = 700;
 
-std::vector<std::pair<std::string, StyleValue>> text_style(int font_size, int weight,
-                                                            int padding_x, int padding_y,
-                                                            double line_height) {
-    return {{"fontSize", font_size},   {"fontWeight", weight},     {"color", _css_color(COLORS.BLACK)},
-            {"paddingX", padding_x},   {"paddingY", padding_y},    {"lineHeight", line_height}};
+std::vector<std::pair<std::string, StyleValue>> text_style(int font_size, int weight, int padding_x,
+                                                           int padding_y, double line_height) {
+    return {{"fontSize", font_size}, {"fontWeight", weight},  {"color", _css_color(COLORS.BLACK)},
+            {"paddingX", padding_x}, {"paddingY", padding_y}, {"lineHeight", line_height}};
 }
 }  // namespace
 
@@ -79,7 +78,8 @@ void ChoiceGame::_draw_gameplay() {
             load_icon(trial.image, std::min(QUESTION_PICTURE_LIMIT, board_rect.height - 24));
         if (picture != nullptr) {
             blit(screen_, picture,
-                 anchored_rect(picture->w, picture->h, Anchor::center, board_rect.center()).topleft());
+                 anchored_rect(picture->w, picture->h, Anchor::center, board_rect.center())
+                     .topleft());
         } else if constexpr (!IS_WEB_PLATFORM) {
             draw_wrapped_text(screen_, trial.prompt, font_medium, COLORS.BLACK, prompt_rect);
         }
@@ -109,7 +109,8 @@ void ChoiceGame::_draw_gameplay() {
                 const int limit = std::min(rect.width, rect.height) - PICTURE_OPTION_INSET;
                 if (SDL_Surface* picture = load_icon(trial.option_images[i], limit)) {
                     blit(screen_, picture,
-                         anchored_rect(picture->w, picture->h, Anchor::center, rect.center()).topleft());
+                         anchored_rect(picture->w, picture->h, Anchor::center, rect.center())
+                             .topleft());
                 }
             }
             continue;
@@ -120,7 +121,8 @@ void ChoiceGame::_draw_gameplay() {
         _add_web_content_block(rect, label, text_style(FONT_SIZE_MEDIUM(), 800, 14, 8, 1.15));
     }
     if (!option_rects.empty()) {
-        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
+        const int focus =
+            std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
         draw_rect_focus(screen_, option_rects[focus], COLORS.ACCENT);
     }
 }
@@ -154,8 +156,8 @@ void ChoiceGame::_draw_study_screen() {
                           FONT_SIZE_MEDIUM());
     }
     if (picture != nullptr) {
-        const int picture_top = input.has_title ? layout.title_rect.bottom() + 10
-                                                : layout.study_board.y + 26;
+        const int picture_top =
+            input.has_title ? layout.title_rect.bottom() + 10 : layout.study_board.y + 26;
         blit(screen_, picture,
              anchored_rect(picture->w, picture->h, Anchor::midtop,
                            {layout.study_board.centerx(), picture_top})

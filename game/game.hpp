@@ -6,7 +6,7 @@
 namespace byeorisom {
 
 class Game : public ChoiceGame {
-public:
+  public:
     static constexpr std::string_view CAPTION = "벼리솜";
     static constexpr std::string_view SESSION_NAME = GAME_SESSION_NAME;
     static constexpr int OPTION_COLUMNS = 2;

@@ -25,9 +25,15 @@ std::string_view platform_identifier() {
 #endif
 }
 
-bool is_windows(std::string_view identifier) { return identifier.substr(0, 3) == "win"; }
-bool is_macos(std::string_view identifier) { return identifier.substr(0, 6) == "darwin"; }
-bool is_linux(std::string_view identifier) { return identifier.substr(0, 5) == "linux"; }
+bool is_windows(std::string_view identifier) {
+    return identifier.substr(0, 3) == "win";
+}
+bool is_macos(std::string_view identifier) {
+    return identifier.substr(0, 6) == "darwin";
+}
+bool is_linux(std::string_view identifier) {
+    return identifier.substr(0, 5) == "linux";
+}
 
 std::string get_platform(std::string_view identifier) {
     if (is_windows(identifier)) {

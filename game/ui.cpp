@@ -44,7 +44,8 @@ UIRenderer::UIRenderer(SDL_Surface* screen_surface, const LanguageManager& langu
 void UIRenderer::draw_text_centered(TTF_Font* font, std::string_view text, Color color,
                                     Point center) {
     if (SurfacePtr picture = render_text(font, text, color)) {
-        blit(screen, picture.get(), anchored_rect(picture->w, picture->h, Anchor::center, center).topleft());
+        blit(screen, picture.get(),
+             anchored_rect(picture->w, picture->h, Anchor::center, center).topleft());
     }
 }
 
@@ -128,7 +129,8 @@ void UIRenderer::draw_level_complete(const std::vector<std::string>& summary_lin
         draw_text_centered(font_medium.get(), line, COLORS.BLACK, {w / 2, y});
         y += SUMMARY_LINE_STEP;
     }
-    draw_text_centered(font_small.get(), lang.get_text(is_last_level ? "press_space" : "next_level"),
+    draw_text_centered(font_small.get(),
+                       lang.get_text(is_last_level ? "press_space" : "next_level"),
                        COLORS.DARK_GRAY, {w / 2, h / 2 + 110});
 }
 

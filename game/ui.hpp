@@ -17,7 +17,7 @@ namespace byeorisom {
 
 // Receives the renderer's screen-level operations instead of the canvas.
 class ScreenSink {
-public:
+  public:
     virtual ~ScreenSink() = default;
     virtual void menu() = 0;
     virtual void top_bar(const std::vector<std::string>& left_lines, const std::string& center_line,
@@ -30,7 +30,7 @@ public:
 };
 
 class UIRenderer {
-public:
+  public:
     UIRenderer(SDL_Surface* screen, const LanguageManager& language_manager);
 
     SDL_Surface* screen;  // the window surface of the frame being drawn
@@ -51,7 +51,7 @@ public:
     // From now on the six operations go to `sink` and nothing of them is drawn.
     void redirect_to(ScreenSink* sink) { sink_ = sink; }
 
-private:
+  private:
     void draw_text_centered(TTF_Font* font, std::string_view text, Color color, Point center);
     ScreenSink* sink_ = nullptr;
 };

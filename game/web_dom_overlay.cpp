@@ -89,7 +89,9 @@ void WebDomOverlay::top_bar(const std::vector<std::string>& left_lines,
     capture_.hud = HudRecord{left_lines, center_line, right_lines};
 }
 
-void WebDomOverlay::feedback(const std::string& text, Color) { capture_.toast = text; }
+void WebDomOverlay::feedback(const std::string& text, Color) {
+    capture_.toast = text;
+}
 
 void WebDomOverlay::level_complete(const std::vector<std::string>& summary_lines,
                                    bool is_last_level) {
@@ -100,7 +102,9 @@ void WebDomOverlay::game_complete(const std::vector<std::string>& summary_lines)
     capture_.modal = game_complete_dialog(summary_lines);
 }
 
-void WebDomOverlay::license(int) { capture_.modal = guide_dialog(); }
+void WebDomOverlay::license(int) {
+    capture_.modal = guide_dialog();
+}
 
 ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, std::string_view /*bundle*/) {
     if constexpr (!IS_WEB_PLATFORM) {
@@ -122,6 +126,8 @@ void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
     }
 }
 
-WebDomOverlay* ChoiceGame::overlay() const { return dynamic_cast<WebDomOverlay*>(overlay_.get()); }
+WebDomOverlay* ChoiceGame::overlay() const {
+    return dynamic_cast<WebDomOverlay*>(overlay_.get());
+}
 
 }  // namespace byeorisom

@@ -19,7 +19,7 @@ namespace byeorisom {
 
 // A thin wrapper over the page's bridge object, looked up anew at every call.
 class BrowserOverlayBridge {
-public:
+  public:
     explicit BrowserOverlayBridge(HostPage* host) : host_(host) {}
 
     void focus();
@@ -35,7 +35,7 @@ public:
 
     const std::optional<std::string>& cache() const { return cache_; }
 
-private:
+  private:
     HostPage* _bridge() const;
     HostPage* host_;
     std::optional<std::string> cache_;
@@ -43,7 +43,7 @@ private:
 };
 
 class WebDomOverlay : public ScreenSink, public FrameWrapper {
-public:
+  public:
     explicit WebDomOverlay(HostPage* host) : bridge_(host) {}
 
     // One host action, then the game's own update.
@@ -69,7 +69,7 @@ public:
     void game_complete(const std::vector<std::string>& summary_lines) override;
     void license(int scroll_offset) override;
 
-private:
+  private:
     // Tells the page once each time a level's or the game's summary is reached.
     void _report_finished_level(const ChoiceGame& game);
 

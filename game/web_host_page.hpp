@@ -28,8 +28,8 @@ class BrowserHostPage : public HostPage {
 // record, which journals it at once and adds it to IndexedDB in the background.
 class BrowserRecordStore : public RecordStore {
   public:
-    bool append(const std::string& file_name, const std::string& header,
-                const std::string& record, const std::string& id) override;
+    bool append(const std::string& file_name, const std::string& header, const std::string& record,
+                const std::string& id) override;
     void keep_open(const std::string& file_name, const std::string& header,
                    const std::string& record, const std::string& id) override;
     void drop_open(const std::string& id) override;

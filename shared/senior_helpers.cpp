@@ -15,7 +15,8 @@ void draw_button(SDL_Surface* screen, const Rect& rect, std::string_view label, 
                  Color fill_color, Color border_color, Color text_color) {
     draw_panel(screen, rect, fill_color, border_color, BUTTON_RADIUS, BUTTON_BORDER_WIDTH);
     if (SurfacePtr text = render_text(font, label, text_color)) {
-        blit(screen, text.get(), anchored_rect(text->w, text->h, Anchor::center, rect.center()).topleft());
+        blit(screen, text.get(),
+             anchored_rect(text->w, text->h, Anchor::center, rect.center()).topleft());
     }
 }
 

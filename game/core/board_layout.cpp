@@ -30,8 +30,9 @@ BoardLayout layout_board(int screen_width, int screen_height, int columns, int o
     const int button_width = (board_width - OPTION_GAP * (columns - 1)) / columns;
     const int available = screen_height - board_bottom - OPTIONS_BOTTOM_MARGIN;
     // At least 88 high even when the rows then run past the screen's bottom.
-    const int button_height = std::max(
-        BUTTON_MIN_HEIGHT, std::min(BUTTON_MAX_HEIGHT, (available - OPTION_GAP * (rows - 1)) / rows));
+    const int button_height =
+        std::max(BUTTON_MIN_HEIGHT,
+                 std::min(BUTTON_MAX_HEIGHT, (available - OPTION_GAP * (rows - 1)) / rows));
     const int top = board_bottom + OPTIONS_TOP_GAP;
     for (int i = 0; i < option_count; ++i) {
         const int row = i / columns;
@@ -66,8 +67,7 @@ StudyLayout layout_study_screen(const StudyLayoutInput& in) {
     layout.line_size = in.font_medium;
     layout.line_step = text_line + 4;
     if (in.line_count > 0 && layout.line_step * in.line_count > room) {
-        layout.line_step =
-            std::max(static_cast<int>(in.font_small * 1.25), room / in.line_count);
+        layout.line_step = std::max(static_cast<int>(in.font_small * 1.25), room / in.line_count);
         layout.line_size = std::max(in.font_small, static_cast<int>(layout.line_step / 1.5));
     }
 

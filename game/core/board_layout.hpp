@@ -9,8 +9,8 @@
 namespace byeorisom {
 
 struct BoardLayout {
-    Rect board_rect;                // the white board that holds the question
-    Rect prompt_rect;               // the question text's area inside the board
+    Rect board_rect;                 // the white board that holds the question
+    Rect prompt_rect;                // the question text's area inside the board
     std::vector<Rect> option_rects;  // one per option, in option order
 };
 
@@ -20,15 +20,15 @@ BoardLayout layout_board(int screen_width, int screen_height, int columns, int o
 // lines into the room left, and the hint under the board.
 struct StudyLayout {
     Rect study_board;
-    Rect title_rect;      // used only when the screen has a title
+    Rect title_rect;       // used only when the screen has a title
     int first_line_y = 0;  // top of the first line
     int line_step = 0;
-    int line_size = 0;    // letter size of the lines
+    int line_size = 0;  // letter size of the lines
     Rect hint_rect;
 };
 
 struct StudyLayoutInput {
-    Rect board_rect;        // the question board of the current layout
+    Rect board_rect;  // the question board of the current layout
     int screen_height = 0;
     int font_medium = 0;
     int font_small = 0;

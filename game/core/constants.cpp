@@ -56,10 +56,20 @@ const DisplayMetrics& display_metrics(DisplayProbe probe) {
     return metrics;
 }
 
-int SCREEN_WIDTH() { return display_metrics().screen.width; }
-int SCREEN_HEIGHT() { return display_metrics().screen.height; }
-int FONT_SIZE_LARGE() { return display_metrics().fonts.large; }
-int FONT_SIZE_MEDIUM() { return display_metrics().fonts.medium; }
-int FONT_SIZE_SMALL() { return display_metrics().fonts.small; }
+int SCREEN_WIDTH() {
+    return display_metrics().screen.width;
+}
+int SCREEN_HEIGHT() {
+    return display_metrics().screen.height;
+}
+int FONT_SIZE_LARGE() {
+    return display_metrics().fonts.large;
+}
+int FONT_SIZE_MEDIUM() {
+    return display_metrics().fonts.medium;
+}
+int FONT_SIZE_SMALL() {
+    return display_metrics().fonts.small;
+}
 
 }  // namespace byeorisom

@@ -37,7 +37,7 @@ struct Palette {
 };
 
 inline constexpr Palette COLORS{
-    {255, 255, 255}, {50, 54, 50},   {108, 116, 110}, {236, 242, 238},
+    {255, 255, 255}, {50, 54, 50},    {108, 116, 110}, {236, 242, 238},
     {248, 252, 249}, {234, 245, 238}, {150, 192, 166}, {66, 162, 105},
     {211, 98, 92},   {250, 189, 92},  {72, 146, 108},  {226, 244, 234},
 };
@@ -54,7 +54,7 @@ struct GameStateNames {
     std::string_view LICENSE;
 };
 
-inline constexpr GameStateNames GAME_STATES{"menu",          "playing",       "feedback",
+inline constexpr GameStateNames GAME_STATES{"menu",           "playing",       "feedback",
                                             "level_complete", "game_complete", "license"};
 
 std::string_view state_name(GameState state);
@@ -62,8 +62,8 @@ std::string_view state_name(GameState state);
 inline constexpr int FPS = 60;                // frames per second, at most
 inline constexpr int FEEDBACK_DURATION = 72;  // frames the answer toast shows (1.2 s at 60)
 // The browser caps the toast at one second's worth of frames.
-inline constexpr int FEEDBACK_FRAMES = IS_WEB_PLATFORM ? (FEEDBACK_DURATION < FPS ? FEEDBACK_DURATION : FPS)
-                                                       : FEEDBACK_DURATION;
+inline constexpr int FEEDBACK_FRAMES =
+    IS_WEB_PLATFORM ? (FEEDBACK_DURATION < FPS ? FEEDBACK_DURATION : FPS) : FEEDBACK_DURATION;
 
 struct ScreenSize {
     int width = 0;   // pixels
@@ -131,7 +131,8 @@ inline constexpr std::array<std::string_view, 3> RELATIONS{"식전", "식후", "
 // Names the session file and fills its game column.
 inline constexpr std::string_view GAME_SESSION_NAME = "vantel_55_medication_prospective";
 // One row per play session, and one row per answer, in the session folder.
-inline constexpr std::string_view SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
+inline constexpr std::string_view SESSION_FILE_NAME =
+    "vantel_55_medication_prospective_sessions.csv";
 inline constexpr std::string_view ANSWER_FILE_NAME = "vantel_55_medication_prospective_answers.csv";
 static_assert(SESSION_FILE_NAME.starts_with(GAME_SESSION_NAME) &&
                   SESSION_FILE_NAME.ends_with("_sessions.csv"),

@@ -23,7 +23,7 @@ struct CanvasMetrics {
 };
 
 class HostPage {
-public:
+  public:
     virtual ~HostPage() = default;
     // The metrics object, or nothing when the page has none.
     virtual std::optional<CanvasMetrics> canvas_metrics() = 0;

@@ -17,7 +17,7 @@ extern const std::string_view LICENSE_TEXT;
 extern const std::array<std::string_view, 3> GUIDE_HEADINGS;
 
 class LanguageManager {
-public:
+  public:
     std::string_view current_language = "ko";
 
     // The text of `key`; a key that is not in the table comes back unchanged.

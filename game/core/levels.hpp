@@ -31,10 +31,10 @@ struct StudyScreen {
 struct Trial {
     std::string prompt;
     std::string answer;
-    std::vector<std::string> options;  // in display order
-    int correct_index = 0;             // where `answer` stands in `options`
-    std::string image;                 // picture question; "" = none
-    std::string study_text;            // to study before answering; "" = none
+    std::vector<std::string> options;        // in display order
+    int correct_index = 0;                   // where `answer` stands in `options`
+    std::string image;                       // picture question; "" = none
+    std::string study_text;                  // to study before answering; "" = none
     std::vector<std::string> option_images;  // pictures instead of labels; empty = none
     // What the answer log says of the question besides its options, as named values in
     // column order (here its kind and its medicine).
@@ -55,7 +55,7 @@ struct LevelInfo {
 Trial make_trial(const Medicine& medicine, AskMode ask, std::mt19937& rng);
 
 class LevelManager {
-public:
+  public:
     explicit LevelManager(std::mt19937::result_type seed);
 
     int current_level = 0;
@@ -74,7 +74,7 @@ public:
     LevelInfo get_level_info() const;
     int get_total_levels() const { return TOTAL_LEVELS; }
 
-private:
+  private:
     std::mt19937 rng_;
 };
 

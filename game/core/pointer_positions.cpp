@@ -18,7 +18,9 @@ int truncate_to_int(double value) {
     return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
-bool usable(const std::optional<double>& value) { return value && std::isfinite(*value); }
+bool usable(const std::optional<double>& value) {
+    return value && std::isfinite(*value);
+}
 }  // namespace
 
 double _clamp(double value, double minimum, double maximum) {
@@ -51,8 +53,8 @@ std::optional<Point> _map_web_client_to_screen(HostPage* host, int surface_width
     return Point{truncate_to_int(rel_x * surface_width), truncate_to_int(rel_y * surface_height)};
 }
 
-std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_width,
-                                   int surface_height, HostPage* host) {
+std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_width, int surface_height,
+                                   HostPage* host) {
     if (event.window_pos) {
         return event.window_pos;
     }

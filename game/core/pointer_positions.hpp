@@ -13,7 +13,7 @@ namespace byeorisom {
 
 // What a pointer event carries, as far as its position goes.
 struct PointerEvent {
-    std::optional<Point> window_pos;                     // mouse presses, in surface pixels
+    std::optional<Point> window_pos;                      // mouse presses, in surface pixels
     std::optional<std::pair<double, double>> normalized;  // fingers: 0 to 1 spans the window
 };
 
@@ -26,7 +26,7 @@ std::optional<Point> _map_web_client_to_screen(HostPage* host, int surface_width
                                                int surface_height, double client_x,
                                                double client_y);
 
-std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_width,
-                                   int surface_height, HostPage* host);
+std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_width, int surface_height,
+                                   HostPage* host);
 
 }  // namespace byeorisom

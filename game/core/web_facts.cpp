@@ -76,8 +76,8 @@ std::string web_facts_js() {
                              {GAME_COMPLETE_KICKER, state_name(GameState::game_complete)},
                              {GUIDE_KICKER, "guide"}})},
         // The top bar's middle line tells the medicine list and a question apart.
-        {"hudLines",
-         map({{"study", texts.get_text("study_now")}, {"question", texts.get_text("pick_answer")}})},
+        {"hudLines", map({{"study", texts.get_text("study_now")},
+                          {"question", texts.get_text("pick_answer")}})},
     };
     std::string out =
         "// The facts the page shares with the game, made from the game's own tables by\n"

@@ -26,15 +26,25 @@ DialogRecord level_complete_dialog(std::vector<std::string> lines, bool is_last_
 }
 
 DialogRecord game_complete_dialog(std::vector<std::string> lines) {
-    return {std::string(GAME_COMPLETE_KICKER), "모든 단계를 마쳤습니다",
-            "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.", std::move(lines), "menu",
-            "메인으로", "", ""};
+    return {std::string(GAME_COMPLETE_KICKER),
+            "모든 단계를 마쳤습니다",
+            "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
+            std::move(lines),
+            "menu",
+            "메인으로",
+            "",
+            ""};
 }
 
 DialogRecord guide_dialog() {
-    return {std::string(GUIDE_KICKER), "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
-            {},      "menu",     "메인으로",
-            "",      ""};
+    return {std::string(GUIDE_KICKER),
+            "게임 안내",
+            "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
+            {},
+            "menu",
+            "메인으로",
+            "",
+            ""};
 }
 
 bool is_active_state(GameState state) {
@@ -252,7 +262,9 @@ std::string payload_json(const StatePayload& p) {
     append_json_string(out, p.toastText);
     const DialogRecord& d = p.dialog;
     const std::pair<const char*, const std::string*> texts_before[] = {
-        {"modalKicker", &d.modalKicker}, {"modalTitle", &d.modalTitle}, {"modalBody", &d.modalBody}};
+        {"modalKicker", &d.modalKicker},
+        {"modalTitle", &d.modalTitle},
+        {"modalBody", &d.modalBody}};
     for (const auto& [name, value] : texts_before) {
         out += ", \"";
         out += name;

@@ -66,7 +66,7 @@ int move_rect_focus(const std::vector<Rect>& rects, std::optional<int> current_i
     int extreme = along_of(rects[0]);
     for (const Rect& r : rects) {
         extreme = (key == ArrowKey::left || key == ArrowKey::up) ? std::min(extreme, along_of(r))
-                                                                : std::max(extreme, along_of(r));
+                                                                 : std::max(extreme, along_of(r));
     }
     int result = current;
     int best_across = -1;
@@ -74,8 +74,8 @@ int move_rect_focus(const std::vector<Rect>& rects, std::optional<int> current_i
         if (along_of(rects[i]) != extreme) {
             continue;
         }
-        const int across = horizontal ? std::abs(rects[i].centery() - cy)
-                                      : std::abs(rects[i].centerx() - cx);
+        const int across =
+            horizontal ? std::abs(rects[i].centery() - cy) : std::abs(rects[i].centerx() - cx);
         if (best_across < 0 || across < best_across) {
             best_across = across;
             result = i;

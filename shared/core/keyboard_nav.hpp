@@ -13,13 +13,12 @@ enum class ArrowKey { left, right, up, down };
 
 // The index the focus moves to; a bad or absent current index moves from 0. The focus
 // stops at the edge of the arrangement and never wraps.
-int move_rect_focus(const std::vector<Rect>& rects, std::optional<int> current_index,
-                    ArrowKey key);
+int move_rect_focus(const std::vector<Rect>& rects, std::optional<int> current_index, ArrowKey key);
 
 struct FocusRing {
-    Rect rect;    // the ring's outer edge
-    int radius;   // its corner radius
-    int width;    // its line width, drawn inside `rect`
+    Rect rect;   // the ring's outer edge
+    int radius;  // its corner radius
+    int width;   // its line width, drawn inside `rect`
 };
 
 inline constexpr int FOCUS_PADDING = 6;

@@ -13,7 +13,9 @@ struct Point {
 };
 
 // Rounds a half down (toward minus infinity), as the layout expects for odd sizes.
-constexpr int half_down(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+constexpr int half_down(int value) {
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
 
 enum class Anchor { center, midtop, topright, topleft };
 

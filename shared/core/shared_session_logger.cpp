@@ -340,9 +340,9 @@ bool SessionLogger::_store(const std::string& file_name, const std::string& head
         tried += ", " + (std::filesystem::path(fallback) / file_name).string();
     }
     // The last resort: one whole line, built first and handed over at once.
-    const std::string message = "게임 기록을 저장하지 못했습니다 (" + tried + "). 기록 내용: " +
-                                single_line(record.substr(0, record.size() - LINE_END.size())) +
-                                "\n";
+    const std::string message =
+        "게임 기록을 저장하지 못했습니다 (" + tried +
+        "). 기록 내용: " + single_line(record.substr(0, record.size() - LINE_END.size())) + "\n";
     std::cerr << message << std::flush;
     return false;
 }

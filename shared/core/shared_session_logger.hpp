@@ -36,7 +36,7 @@ std::string csv_field(const std::string& value);
 // of its own, so a record handed over twice (by a page that closed half way, say) is
 // kept once.
 class RecordStore {
-public:
+  public:
     virtual ~RecordStore() = default;
     // Appends `record` to the file `file_name`; `header` opens the file when it has no
     // records yet. False when it could not be kept.
@@ -57,7 +57,7 @@ struct SessionLoggerOptions {
     std::string log_dir;                        // where the session file lives
     std::function<std::string()> fallback_dir;  // per-user folder, asked only when needed
     LocalClock clock = local_wall_clock;
-    std::shared_ptr<RecordStore> store;         // set: records go there, not to files
+    std::shared_ptr<RecordStore> store;                       // set: records go there, not to files
     std::function<std::string()> make_id = random_record_id;  // one per session
 };
 
@@ -66,7 +66,7 @@ struct SessionLoggerOptions {
 using AnswerRow = std::vector<std::pair<std::string, std::string>>;
 
 class SessionLogger {
-public:
+  public:
     SessionLogger(std::string game_key, SessionLoggerOptions options);
 
     // Opens a session (always afresh). False when the log folder could not be made; the
@@ -95,10 +95,10 @@ public:
     // file: the rows carry Korean text, and spreadsheet programs need the mark to read it.
     static std::string answer_header_record(const AnswerRow& row);
 
-private:
+  private:
     std::string build_record(const std::string& status, LocalTime ended_at) const;
-    bool _store(const std::string& file_name, const std::string& header,
-                const std::string& record, const std::string& id);
+    bool _store(const std::string& file_name, const std::string& header, const std::string& record,
+                const std::string& id);
     void _keep_open();
 
     std::string session_id_;
@@ -108,7 +108,7 @@ private:
     SessionLoggerOptions options_;
     bool active_ = false;
     std::optional<LocalTime> started_at_;
-    std::vector<std::pair<std::string, std::int64_t>> metrics_;       // in insertion order
+    std::vector<std::pair<std::string, std::int64_t>> metrics_;  // in insertion order
     std::vector<std::pair<std::string, std::string>> metadata_;
 };
 

@@ -31,7 +31,7 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 // The media layer's life: the font engine and SDL stop when the owner goes. Declared
 // before the game (or anything else holding fonts and windows), so those close first.
 class MediaLayer {
-public:
+  public:
     MediaLayer() = default;
     ~MediaLayer();
     MediaLayer(const MediaLayer&) = delete;

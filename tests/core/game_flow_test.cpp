@@ -24,12 +24,33 @@ enum class Screen {
     license
 };
 
+// Counts the session rows handed over; answer rows and the open session's copy aside.
+struct CountingStore : RecordStore {
+    int* session_rows;
+    explicit CountingStore(int* rows) : session_rows(rows) {}
+    bool append(const std::string& file_name, const std::string&, const std::string&,
+                const std::string&) override {
+        if (file_name.ends_with("_sessions.csv")) {
+            ++*session_rows;
+        }
+        return true;
+    }
+    void keep_open(const std::string&, const std::string&, const std::string&,
+                   const std::string&) override {}
+    void drop_open(const std::string&) override {}
+};
+
+SessionLoggerOptions counting_options(const support::TempFolder& folder, int* records) {
+    SessionLoggerOptions options;
+    options.log_dir = folder.path().string();
+    options.store = std::make_shared<CountingStore>(records);
+    return options;
+}
+
 struct Flow {
     support::TempFolder folder{"byeorisom-flow"};
     int records = 0;
-    GameFlow flow{FlowSettings{"flow_test", 2}, 20250314,
-                  SessionLoggerOptions{folder.path().string(), {}, local_wall_clock},
-                  [this] { ++records; }};
+    GameFlow flow{FlowSettings{"flow_test", 2}, 20250314, counting_options(folder, &records)};
 
     // Brings the flow to `screen` the way play would (a session is open in play).
     void reach(Screen screen) {

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -400,8 +400,8 @@ TEST_F(SessionLoggerTest, AWriteCutShortIsUndoneAndTheRecordIsKeptInExactlyOnePl
         fs::remove_all(root_ / "fallback");
         fs::create_directories(root_ / "logs");
         write_bytes(root_ / "logs" / FILE_NAME, c.earlier);
-        clock_reads({at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 1),
-                     at(2025, 3, 14, 9, 5, 0), at(2025, 3, 14, 9, 5, 2)});
+        clock_reads({at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 1), at(2025, 3, 14, 9, 5, 0),
+                     at(2025, 3, 14, 9, 5, 2)});
         SessionLogger logger = make_logger(root_ / "logs", root_ / "fallback");
         logger.start();
 
@@ -449,8 +449,8 @@ TEST_F(SessionLoggerTest, AStoreGetsEveryRecordWithItsIdAndTheOpenSessionKeptUnt
     int ids = 0;
     options.make_id = [&ids] { return "id" + std::to_string(++ids); };
     std::vector<LocalTime> times = {at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 0),
-                                    at(2025, 3, 14, 9, 0, 3),
-                                    at(2025, 3, 14, 9, 0, 4), at(2025, 3, 14, 9, 0, 9)};
+                                    at(2025, 3, 14, 9, 0, 3), at(2025, 3, 14, 9, 0, 4),
+                                    at(2025, 3, 14, 9, 0, 9)};
     std::size_t next = 0;
     options.clock = [&] { return times.at(next++); };
     SessionLogger logger(GAME_KEY, std::move(options));
@@ -468,7 +468,8 @@ TEST_F(SessionLoggerTest, AStoreGetsEveryRecordWithItsIdAndTheOpenSessionKeptUnt
         "keep " + FILE_NAME + " id1-s " + row + "2025-03-14T09:00:00,0,ko,0,0,0,0,0,0\r\n",
         "keep " + FILE_NAME + " id1-s " + row + "2025-03-14T09:00:03,3,ko,0,1,0,0,0,0\r\n",
         "append " + answers + " id1-a1 " +
-            std::to_string(SessionLogger::answer_header_record({{"level", ""}, {"medicine", ""}}).size()) +
+            std::to_string(
+                SessionLogger::answer_header_record({{"level", ""}, {"medicine", ""}}).size()) +
             " 2025-03-14T09:00:00,1,혈압약\r\n",
         "keep " + FILE_NAME + " id1-s " + row + "2025-03-14T09:00:04,4,ko,0,1,0,0,0,1\r\n",
         "append " + FILE_NAME + " id1-s " + std::to_string(HEADER.size()) +
@@ -499,8 +500,9 @@ TEST_F(SessionLoggerTest, AnswersGoToTheirOwnFileBesideTheSessionFile) {
               "2025-03-14T09:05:07,1,혈압약,아침\r\n"
               "2025-03-14T09:05:07,2,\"약, \"\"가\"\"\",낮\r\n");
     EXPECT_EQ(read_bytes(root_ / FILE_NAME),
-              HEADER + "vantel_55_medication_prospective,stopped,2025-03-14T09:05:07,"
-                       "2025-03-14T09:06:00,52,ko,0,0,0,0,0,0\r\n");
+              HEADER +
+                  "vantel_55_medication_prospective,stopped,2025-03-14T09:05:07,"
+                  "2025-03-14T09:06:00,52,ko,0,0,0,0,0,0\r\n");
     EXPECT_TRUE(fallback_asked_ == 0);
 }
 

@@ -334,8 +334,8 @@ TEST_F(Pictures, AnyReadablePictureFitsAndHugeHeadersAreRefused) {
         ASSERT_EQ(SDL_SaveBMP(bmp.get(), (icons() / "plain.bmp").string().c_str()), 0);
     }
     // The same files with headers that claim 70000 x 70000 pixels.
-    const auto patched = [&](const std::string& from, const std::string& to,
-                             std::size_t width_at, std::size_t height_at, bool big_endian) {
+    const auto patched = [&](const std::string& from, const std::string& to, std::size_t width_at,
+                             std::size_t height_at, bool big_endian) {
         std::ifstream in(icons() / from, std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         for (const std::size_t at : {width_at, height_at}) {
@@ -356,9 +356,9 @@ TEST_F(Pictures, AnyReadablePictureFitsAndHugeHeadersAreRefused) {
         std::optional<IconSize> size;
     };
     const std::vector<Case> cases{
-        {"wide.png", 256, IconSize{256, 1}},   {"plain.bmp", 150, IconSize{150, 100}},
-        {"plain.bmp", 0, IconSize{1, 1}},      {"plain.bmp", -5, IconSize{1, 1}},
-        {"huge.png", 256, std::nullopt},       {"huge.bmp", 256, std::nullopt},
+        {"wide.png", 256, IconSize{256, 1}}, {"plain.bmp", 150, IconSize{150, 100}},
+        {"plain.bmp", 0, IconSize{1, 1}},    {"plain.bmp", -5, IconSize{1, 1}},
+        {"huge.png", 256, std::nullopt},     {"huge.bmp", 256, std::nullopt},
     };
     for (const Case& c : cases) {
         SDL_Surface* picture = load(c.name, c.max_size);

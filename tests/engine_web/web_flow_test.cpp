@@ -462,7 +462,9 @@ TEST_F(WebFlow, LeavingFramesOutShowsExactlyWhatDrawingEveryFrameShows) {
             ASSERT_EQ(host.offered, twin_host.offered) << "frame " << frame_number;
         }
     };
-    auto word = [](const char* w) { return [w](FakeHostPage& page) { page.actions.push_back(w); }; };
+    auto word = [](const char* w) {
+        return [w](FakeHostPage& page) { page.actions.push_back(w); };
+    };
     auto key = [this](SDL_Keycode k) { return [this, k](FakeHostPage&) { push_key(k); }; };
 
     run(3, nullptr);
