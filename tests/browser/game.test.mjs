@@ -3,11 +3,10 @@
 // and finds the session kept in the browser; and the game runs on without the page's bridge.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 
-import { startServer, WEB_ROOT } from "./support/server.mjs";
+import { startGameServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, TABLET_PORTRAIT } from "./support/browser.mjs";
 import { guideTextFromGame } from "./support/game_texts.mjs";
 
@@ -23,12 +22,7 @@ const WHITE = [255, 255, 255];
 
 let server;
 before(async () => {
-  for (const file of ["byeorisom.js", "byeorisom.wasm"]) {
-    if (!existsSync(path.join(WEB_ROOT, file))) {
-      throw new Error(`web/${file} is missing: build it with scripts/build_web.sh`);
-    }
-  }
-  server = await startServer();
+  server = await startGameServer();
 });
 after(() => server && server.close());
 

@@ -3,11 +3,9 @@
 // and the downloads, whose bytes are the files exactly as the desktop game writes them.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
 import { readFile } from "node:fs/promises";
-import path from "node:path";
 
-import { startServer, WEB_ROOT } from "./support/server.mjs";
+import { startGameServer } from "./support/server.mjs";
 import { openBrowser } from "./support/browser.mjs";
 
 const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
@@ -33,12 +31,7 @@ function breakStorageWhenAsked() {
 
 let server;
 before(async () => {
-  for (const file of ["byeorisom.js", "byeorisom.wasm"]) {
-    if (!existsSync(path.join(WEB_ROOT, file))) {
-      throw new Error(`web/${file} is missing: build it with scripts/build_web.sh`);
-    }
-  }
-  server = await startServer();
+  server = await startGameServer();
 });
 after(() => server && server.close());
 

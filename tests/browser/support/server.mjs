@@ -63,3 +63,16 @@ export async function startServer({ root = WEB_ROOT, replacements = {} } = {}) {
       }),
   };
 }
+
+// The host page with the built game, for tests of the real game: fails at once, with the
+// command that builds it, when the game's files are missing.
+export async function startGameServer() {
+  for (const file of ["byeorisom.js", "byeorisom.wasm"]) {
+    try {
+      await readFile(path.join(WEB_ROOT, file));
+    } catch {
+      throw new Error(`web/${file} is missing: build it with scripts/build_web.sh`);
+    }
+  }
+  return startServer();
+}
