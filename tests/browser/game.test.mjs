@@ -434,7 +434,7 @@ test("keyboard only on a desktop: every menu button by Tab, a whole level, answe
     await page.keyboard.press("Tab");
     await page.keyboard.press("Shift+Tab");
     const reached = [await focused()];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < 4; i++) {
       await page.keyboard.press("Tab");
       reached.push(await focused());
     }
@@ -442,8 +442,10 @@ test("keyboard only on a desktop: every menu button by Tab, a whole level, answe
       { id: "start-button", ring: true },
       { id: "guide-button", ring: true },
       { id: "download-button", ring: true },
+      { id: "download-answers-button", ring: true },
       { id: "report-link", ring: true },
     ]);
+    await page.keyboard.press("Shift+Tab");
     await page.keyboard.press("Shift+Tab");
     await page.keyboard.press("Shift+Tab");
     await page.keyboard.press("Enter");

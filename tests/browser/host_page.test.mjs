@@ -650,13 +650,20 @@ test("keyboard: Tab reaches every menu button with a visible ring, I opens the g
         };
       });
     const reached = [await focused()];
-    for (let i = 0; i < 4; i++) {
+    for (let i = 0; i < 5; i++) {
       await page.keyboard.press("Tab");
       reached.push(await focused());
     }
     assert.deepEqual(
       reached.map((r) => r.id),
-      ["start-button", "continue-button", "guide-button", "download-button", "report-link"],
+      [
+        "start-button",
+        "continue-button",
+        "guide-button",
+        "download-button",
+        "download-answers-button",
+        "report-link",
+      ],
     );
     for (const r of reached.slice(1)) {
       assert.ok(r.ring, `${r.id} shows no ring`);

@@ -33,9 +33,9 @@ async function startGameAndStudy(page) {
 
 async function answerFirstQuestion(page) {
   await page.keyboard.press("Space");
-  await page.waitForFunction(() => document.querySelectorAll(".block").length >= 4);
+  await page.waitForFunction(() => document.querySelectorAll(".option").length >= 4);
   // The text lies over the canvas without taking presses; the press goes to the canvas.
-  const box = await page.locator(".block").nth(1).boundingBox();
+  const box = await page.locator(".option").first().boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   await page.waitForFunction(
     (texts) => texts.includes(document.getElementById("toast").textContent),

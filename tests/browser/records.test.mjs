@@ -46,6 +46,9 @@ async function startAndStudy(page) {
     (center) => document.getElementById("hud-center").textContent === center,
     STUDY_CENTER_LINE,
   );
+  // A player reads the medicines first: a press sooner than 0.7 s after the list appeared
+  // is taken for the second half of a double tap and kept from the game.
+  await page.waitForTimeout(750);
 }
 
 // Leaves the study screen and answers `count` questions with the first option.
@@ -56,10 +59,10 @@ async function answerQuestions(page, count) {
       (left) =>
         [...document.querySelectorAll("#hud-left > div")][1]?.textContent === left &&
         document.getElementById("toast").textContent === "" &&
-        document.querySelectorAll(".block").length >= 4,
+        document.querySelectorAll(".option").length >= 4,
       `문항 ${question} / 5`,
     );
-    const box = await page.locator(".block").nth(1).boundingBox();
+    const box = await page.locator(".option").first().boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     await page.waitForFunction(
       (texts) => texts.includes(document.getElementById("toast").textContent),
