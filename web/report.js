@@ -7,8 +7,11 @@
 (function () {
   "use strict";
 
-  const SESSION_FILE_NAME = "vantel_55_medication_prospective_sessions.csv";
-  const ANSWER_FILE_NAME = "vantel_55_medication_prospective_answers.csv";
+  // The record files' names, from facts.js (made from the game's own tables), installed
+  // and served beside this page.
+  const FACTS = window.BYEORISOM_FACTS;
+  const SESSION_FILE_NAME = FACTS.sessionFileName;
+  const ANSWER_FILE_NAME = FACTS.answerFileName;
 
   // Columns the report needs from the session file; the game writes more, in any order.
   const SESSION_COLUMNS = [

@@ -26,7 +26,14 @@ const SCREENSHOTS = process.env.BYEORISOM_SCREENSHOTS || "";
 // A clock far from UTC: a date read or keyed as UTC anywhere lands on the wrong day or week.
 const SEOUL = { timezoneId: "Asia/Seoul" };
 // The only requests the report may make: its own files.
-const PAGE_FILES = ["/report.html", "/report.js", "/report.css", "/records.js", "/favicon.svg"];
+const PAGE_FILES = [
+  "/report.html",
+  "/report.js",
+  "/report.css",
+  "/facts.js",
+  "/records.js",
+  "/favicon.svg",
+];
 const EIGHT_WEEKS = makeEightWeeks();
 
 const MESSAGES = {
@@ -559,9 +566,10 @@ test("files the report cannot use: a Korean message in place of the report", asy
 });
 
 test("the copy installed with the program, opened from the disk: bad rows skipped and counted", async () => {
-  // Installed, the report's three files sit in a folder of their own, without the game.
+  // Installed, the report's files sit in a folder of their own, without the game and
+  // without the browser's record store.
   const folder = await mkdtemp(path.join(os.tmpdir(), "byeorisom-doc-"));
-  for (const file of ["report.html", "report.js", "report.css"]) {
+  for (const file of ["report.html", "report.js", "report.css", "facts.js"]) {
     await copyFile(path.join(WEB_ROOT, file), path.join(folder, file));
   }
   const url = pathToFileURL(path.join(folder, "report.html")).href;

@@ -19,6 +19,9 @@ check "installed: the executable" test -x "$prefix/bin/byeorisom"
 check "installed: the desktop entry" test -f "$prefix/share/applications/byeorisom.desktop"
 check "installed: the icon" test -f "$prefix/share/icons/hicolor/scalable/apps/byeorisom.svg"
 check "installed: the font licence" test -f "$data/assets/fonts/builtin/LICENSE-OFL.txt"
+for file in report.html report.js report.css facts.js records.js; do
+  check "installed: the caregiver's report ($file)" test -f "$prefix/share/doc/byeorisom/$file"
+done
 
 start_game "$prefix/bin/byeorisom"
 press space   # new game
@@ -35,6 +38,9 @@ log=$data/session_logs/vantel_55_medication_prospective_sessions.csv
 check "the record is in the installed data folder" test "$(records "$log")" = 1
 check "the record is stopped with one answer" \
   bash -c "tail -n 1 '$log' | tr -d '\r' | awk -F, '\$2==\"stopped\" && \$8+\$9==1 {ok=1} END {exit !ok}'"
+answers=$data/session_logs/vantel_55_medication_prospective_answers.csv
+check "the answer log beside it holds the one answer" \
+  test "$(tail -n +2 "$answers" 2>/dev/null | grep -c '^[0-9]')" = 1
 check "nothing written to the per-user folder" test ! -e "$HOME/.local/share/byeorisom"
 
 (cd "$build_dir" && cpack -G DEB >/dev/null)
