@@ -110,6 +110,9 @@ test("two tabs writing in turn keep every record once, and the downloads are exa
       if (answers > 0) {
         await answerQuestions(tab, answers);
       }
+      // The player's Escape goes to the game on the tab in front of them.
+      await tab.bringToFront();
+      await tab.locator("#canvas").focus();
       await tab.keyboard.press("Escape");
       await tab.locator("#menu").waitFor({ state: "visible" });
     }
