@@ -805,68 +805,43 @@
     return Math.max(0, rows.length - 1);
   }
 
-  // Saves one record file, its bytes exactly as the game writes them; resolves to the
-  // number of records saved (0: none kept, nothing saved).
-  function saveFile(fileName) {
-    return window.ByeorisomRecords.readFile(fileName).then((text) => {
-      const count = countRecords(text);
-      if (count === 0) {
-        return 0;
-      }
-      const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
-      const url = URL.createObjectURL(blob);
-      const link = document.createElement("a");
-      link.href = url;
-      link.download = fileName;
-      link.hidden = true;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
-      return count;
-    });
-  }
-
-  // Saves the files in turn and says what was saved; `files` pairs a file's name with the
-  // message for its count. A file with no records is passed over.
-  function downloadFiles(files) {
-    if (!window.ByeorisomRecords) {
+  // Offers one record file for download, its bytes exactly as the game writes them.
+  function downloadFile(fileName, savedMessage) {
+    const store = window.ByeorisomRecords;
+    if (!store) {
       recordsMessage.textContent = MESSAGES.recordsNotReady;
       return;
     }
-    const saved = [];
-    files
-      .reduce(
-        (chain, [fileName, message]) =>
-          chain.then(() =>
-            saveFile(fileName).then((count) => {
-              if (count > 0) {
-                saved.push(message(count));
-              }
-            }),
-          ),
-        Promise.resolve(),
-      )
-      .then(
-        () => {
-          recordsMessage.textContent = saved.length > 0 ? saved.join(" ") : MESSAGES.noRecords;
-        },
-        () => {
-          recordsMessage.textContent = MESSAGES.recordsUnreadable;
-        },
-      );
+    store.readFile(fileName).then(
+      (text) => {
+        const count = countRecords(text);
+        if (count === 0) {
+          recordsMessage.textContent = MESSAGES.noRecords;
+          return;
+        }
+        const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
+        const url = URL.createObjectURL(blob);
+        const link = document.createElement("a");
+        link.href = url;
+        link.download = fileName;
+        link.hidden = true;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+        recordsMessage.textContent = savedMessage(count);
+      },
+      () => {
+        recordsMessage.textContent = MESSAGES.recordsUnreadable;
+      },
+    );
   }
 
-  // 기록 내려받기 saves both files, the sessions first; a browser that holds back a second
-  // download still has the answers' own button.
   byId("download-button").addEventListener("click", () =>
-    downloadFiles([
-      [SESSION_FILE_NAME, MESSAGES.recordsSaved],
-      [ANSWER_FILE_NAME, MESSAGES.answersSaved],
-    ]),
+    downloadFile(SESSION_FILE_NAME, MESSAGES.recordsSaved),
   );
   byId("download-answers-button").addEventListener("click", () =>
-    downloadFiles([[ANSWER_FILE_NAME, MESSAGES.answersSaved]]),
+    downloadFile(ANSWER_FILE_NAME, MESSAGES.answersSaved),
   );
 
   // ---- Loading the game ----

@@ -316,22 +316,6 @@ test("menu: one big start, presses kept off the canvas, records offered as a fil
       );
       assert.equal(await page.locator("#records-message").textContent(), message);
     }
-    // With both files kept, 기록 내려받기 saves the two, the sessions first.
-    const downloads = [];
-    const both = new Promise((resolve) =>
-      page.on("download", (download) => {
-        downloads.push(download.suggestedFilename());
-        if (downloads.length === 2) {
-          resolve();
-        }
-      }),
-    );
-    await page.locator("#download-button").tap();
-    await both;
-    assert.deepEqual(downloads, [SESSION_FILE, ANSWER_FILE]);
-    await page
-      .locator("#records-message", { hasText: "기록 1건을 내려받았습니다. 문항별 기록 2건을" })
-      .waitFor();
 
     // Leaving the menu hides it and its message.
     await setState(page, QUESTION);
