@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <exception>
 #include <iostream>
@@ -64,6 +65,16 @@ void web_frame() {
     }
 }
 
+// A key let go after the page moved the keyboard to one of its buttons (the menu shown
+// after Esc, a level's summary after Space) is released on that button, never on the
+// canvas, and the game would go on thinking it held down: its next press would count as
+// auto-repeat and be ignored. Leaving the canvas therefore lets go of every key.
+EM_BOOL release_keys_on_blur(int /*event_type*/, const EmscriptenFocusEvent* /*event*/,
+                             void* /*user_data*/) {
+    SDL_ResetKeyboard();
+    return EM_FALSE;
+}
+
 }  // namespace
 
 int run_web() {
@@ -71,6 +82,7 @@ int run_web() {
     print_banner(std::cout);
     // Keys go to the canvas only, so the page's own buttons keep theirs.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    emscripten_set_blur_callback("#canvas", nullptr, EM_FALSE, release_keys_on_blur);
     WebRun& run = web_run();
     EngineServices services;
     services.host_page = &run.host_page;

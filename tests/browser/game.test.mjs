@@ -492,6 +492,27 @@ test("keyboard only on a desktop: every menu button by Tab, a whole level, answe
   }
 });
 
+test("Esc held as long as a person holds it leaves one game, then the next one too", async () => {
+  const { page, errors, close } = await openGame();
+  try {
+    for (let game = 1; game <= 2; game++) {
+      await page.locator("#start-button").click();
+      await waitForStudyScreen(page, 1);
+      await page.waitForTimeout(750);
+      // The menu takes the keyboard while the key is still down, so it is let go there.
+      await page.keyboard.down("Escape");
+      await page.locator("#menu").waitFor({ state: "visible" });
+      await page.waitForTimeout(150);
+      await page.keyboard.up("Escape");
+    }
+    const rows = await downloadRecords(page, "mouse");
+    assert.deepEqual(rows.map((row) => row.status), ["stopped", "stopped"]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
 test("a screen reader's click on an answer chooses it as a tap would", async () => {
   const { page, errors, close } = await openGame(DESKTOP);
   try {
