@@ -261,29 +261,21 @@ std::string payload_json(const StatePayload& p) {
     out += "], \"toastText\": ";
     append_json_string(out, p.toastText);
     const DialogRecord& d = p.dialog;
-    const std::pair<const char*, const std::string*> texts_before[] = {
-        {"modalKicker", &d.modalKicker},
-        {"modalTitle", &d.modalTitle},
-        {"modalBody", &d.modalBody}};
-    for (const auto& [name, value] : texts_before) {
+    const auto append_text = [&out](const char* name, const std::string& value) {
         out += ", \"";
         out += name;
         out += "\": ";
-        append_json_string(out, *value);
-    }
+        append_json_string(out, value);
+    };
+    append_text("modalKicker", d.modalKicker);
+    append_text("modalTitle", d.modalTitle);
+    append_text("modalBody", d.modalBody);
     out += ", \"modalLines\": ";
     append_json_list(out, d.modalLines);
-    const std::pair<const char*, const std::string*> texts_after[] = {
-        {"primaryAction", &d.primaryAction},
-        {"primaryLabel", &d.primaryLabel},
-        {"secondaryAction", &d.secondaryAction},
-        {"secondaryLabel", &d.secondaryLabel}};
-    for (const auto& [name, value] : texts_after) {
-        out += ", \"";
-        out += name;
-        out += "\": ";
-        append_json_string(out, *value);
-    }
+    append_text("primaryAction", d.primaryAction);
+    append_text("primaryLabel", d.primaryLabel);
+    append_text("secondaryAction", d.secondaryAction);
+    append_text("secondaryLabel", d.secondaryLabel);
     out += '}';
     return out;
 }

@@ -153,6 +153,16 @@ auto find_entry(Entries& entries, std::string_view key) -> decltype(&entries.fro
     return nullptr;
 }
 
+// The entry held under `key`; a key the session does not hold yet is added last, empty.
+template <typename Entries>
+auto& entry_for(Entries& entries, std::string_view key) {
+    if (auto* value = find_entry(entries, key)) {
+        return *value;
+    }
+    return entries.emplace_back(std::string(key), typename Entries::value_type::second_type{})
+        .second;
+}
+
 // One line, whatever the record holds, so the record can be copied back out of a log.
 std::string single_line(std::string_view text) {
     std::string line;
@@ -249,11 +259,7 @@ void SessionLogger::increment(const std::string& key, std::int64_t amount) {
     if (!active_) {
         return;
     }
-    if (std::int64_t* value = find_entry(metrics_, key)) {
-        *value += amount;
-    } else {
-        metrics_.emplace_back(key, amount);
-    }
+    entry_for(metrics_, key) += amount;
     _keep_open();
 }
 
@@ -261,11 +267,7 @@ void SessionLogger::set_metric(const std::string& key, std::int64_t value) {
     if (!active_) {
         return;
     }
-    if (std::int64_t* current = find_entry(metrics_, key)) {
-        *current = value;
-    } else {
-        metrics_.emplace_back(key, value);
-    }
+    entry_for(metrics_, key) = value;
     _keep_open();
 }
 
@@ -273,11 +275,7 @@ void SessionLogger::set_metadata(const std::string& key, const std::string& valu
     if (!active_) {
         return;
     }
-    if (std::string* current = find_entry(metadata_, key)) {
-        *current = value;
-    } else {
-        metadata_.emplace_back(key, value);
-    }
+    entry_for(metadata_, key) = value;
     _keep_open();
 }
 
