@@ -9,11 +9,11 @@ import path from "node:path";
 import { startGameServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, TABLET_PORTRAIT } from "./support/browser.mjs";
 import { guideTextFromGame } from "./support/game_texts.mjs";
+import { STUDY_CENTER_LINE, readTheMedicines, csvRows } from "./support/play.mjs";
 
 // Set to a folder to keep screenshots of the menu, a question and a dialog.
 const SCREENSHOTS = process.env.BYEORISOM_SCREENSHOTS || "";
 
-const STUDY_CENTER_LINE = "복약 규칙을 외워 두세요.";
 const TIME_QUESTION = /^(.+)은 언제 드시나요\?$/;
 const CORRECT = "맞았습니다.";
 // Colours of the canvas: the background, and the white of the study board.
@@ -132,9 +132,7 @@ async function answerLevel(page, rules, level, how) {
 async function startAndStudy(page, level, how) {
   await waitForStudyScreen(page, level);
   const rules = await readRules(page);
-  // A player reads the medicines first: a press sooner than 0.7 s after the list appeared
-  // is taken for the second half of a double tap and kept from the game.
-  await page.waitForTimeout(750);
+  await readTheMedicines(page);
   if (how === "touch") {
     await pressCanvasMiddle(page, how);
   } else {
@@ -150,12 +148,7 @@ async function downloadRecords(page, how) {
     page.waitForEvent("download"),
     how === "touch" ? button.tap() : button.click(),
   ]);
-  const text = (await readFile(await download.path(), "utf8")).replace(/^\ufeff/, "");
-  const [header, ...rows] = text.split("\r\n").filter((line) => line !== "");
-  const names = header.split(",");
-  return rows.map((row) =>
-    Object.fromEntries(row.split(",").map((value, i) => [names[i], value])),
-  );
+  return csvRows(await readFile(await download.path(), "utf8"));
 }
 
 function canvasPixel(page, x, y) {
@@ -402,7 +395,7 @@ test("tablet: a double tap keeps the medicines, 그만하기 asks, the tapped an
     assert.equal(await resume.textContent(), "이어서 하기 (3단계부터)");
     await resume.tap();
     await waitForStudyScreen(page, 3);
-    await page.waitForTimeout(750);
+    await readTheMedicines(page);
     await pressCanvasMiddle(page, "touch");
     await page.waitForFunction(() => document.querySelectorAll(".option").length >= 4);
     assert.deepEqual(await page.locator("#hud-left > div").allTextContents(), ["단계 3", "문항 1 / 5"]);
@@ -498,7 +491,7 @@ test("Esc held as long as a person holds it leaves one game, then the next one t
     for (let game = 1; game <= 2; game++) {
       await page.locator("#start-button").click();
       await waitForStudyScreen(page, 1);
-      await page.waitForTimeout(750);
+      await readTheMedicines(page);
       // The menu takes the keyboard while the key is still down, so it is let go there.
       await page.keyboard.down("Escape");
       await page.locator("#menu").waitFor({ state: "visible" });

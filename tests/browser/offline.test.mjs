@@ -5,10 +5,7 @@ import assert from "node:assert/strict";
 
 import { startServer } from "./support/server.mjs";
 import { openBrowser } from "./support/browser.mjs";
-
-const STUDY_CENTER_LINE = "복약 규칙을 외워 두세요.";
-const FEEDBACK = ["맞았습니다.", "규칙을 다시 떠올려 보세요."];
-const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
+import { SESSION_FILE, startAndRead, answerQuestions } from "./support/play.mjs";
 
 let server;
 before(async () => {
@@ -18,29 +15,6 @@ after(() => server && server.close());
 
 async function waitForMenu(page) {
   await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
-}
-
-async function startGameAndStudy(page) {
-  await page.locator("#start-button").click();
-  await page.waitForFunction(
-    (center) => document.getElementById("hud-center").textContent === center,
-    STUDY_CENTER_LINE,
-  );
-  // A player reads the medicines first: presses in the first 0.7 s are taken for the
-  // second half of a double tap and kept from the game.
-  await page.waitForTimeout(750);
-}
-
-async function answerFirstQuestion(page) {
-  await page.keyboard.press("Space");
-  await page.waitForFunction(() => document.querySelectorAll(".option").length >= 4);
-  // The text lies over the canvas without taking presses; the press goes to the canvas.
-  const box = await page.locator(".option").first().boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  await page.waitForFunction(
-    (texts) => texts.includes(document.getElementById("toast").textContent),
-    FEEDBACK,
-  );
 }
 
 // The session file as the game keeps it in the browser, read through the page.
@@ -73,8 +47,8 @@ test("after one visit the game starts and plays with the network gone", async ()
     await context.setOffline(true);
     await page.reload();
     await waitForMenu(page);
-    await startGameAndStudy(page);
-    await answerFirstQuestion(page);
+    await startAndRead(page);
+    await answerQuestions(page, 1);
   } finally {
     await browser.close();
   }
@@ -87,8 +61,8 @@ test("a record written just before the page closes is there on the next visit", 
     let page = browser.page;
     await page.goto(server.url);
     await waitForMenu(page);
-    await startGameAndStudy(page);
-    await answerFirstQuestion(page);
+    await startAndRead(page);
+    await answerQuestions(page, 1);
     await page.keyboard.press("Escape");
     await waitForMenu(page);
     // Closed at once, before the browser's storage has necessarily taken the record.

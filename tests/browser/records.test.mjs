@@ -7,16 +7,19 @@ import { readFile } from "node:fs/promises";
 
 import { startGameServer } from "./support/server.mjs";
 import { openBrowser } from "./support/browser.mjs";
+import {
+  SESSION_FILE,
+  ANSWER_FILE,
+  startAndRead,
+  answerQuestions,
+  csvRows,
+} from "./support/play.mjs";
 
-const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
-const ANSWER_FILE = "vantel_55_medication_prospective_answers.csv";
 const SESSION_HEADER =
   "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions," +
   "wrong_actions,hints_used,restarts,score";
 const ANSWER_HEADER =
   "\ufeffsession_started_at,level,question,kind,medicine,chosen,answer,correct,response_ms";
-const STUDY_CENTER_LINE = "복약 규칙을 외워 두세요.";
-const FEEDBACK = ["맞았습니다.", "규칙을 다시 떠올려 보세요."];
 
 // While the page's localStorage says so, IndexedDB refuses every open as a full disk would.
 function breakStorageWhenAsked() {
@@ -40,52 +43,14 @@ async function goToGame(page) {
   await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
 }
 
-async function startAndStudy(page) {
-  await page.locator("#start-button").click();
-  await page.waitForFunction(
-    (center) => document.getElementById("hud-center").textContent === center,
-    STUDY_CENTER_LINE,
-  );
-  // A player reads the medicines first: a press sooner than 0.7 s after the list appeared
-  // is taken for the second half of a double tap and kept from the game.
-  await page.waitForTimeout(750);
-}
-
-// Leaves the study screen and answers `count` questions with the first option.
-async function answerQuestions(page, count) {
-  await page.keyboard.press("Space");
-  for (let question = 1; question <= count; question++) {
-    await page.waitForFunction(
-      (left) =>
-        [...document.querySelectorAll("#hud-left > div")][1]?.textContent === left &&
-        document.getElementById("toast").textContent === "" &&
-        document.querySelectorAll(".option").length >= 4,
-      `문항 ${question} / 5`,
-    );
-    const box = await page.locator(".option").first().boundingBox();
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    await page.waitForFunction(
-      (texts) => texts.includes(document.getElementById("toast").textContent),
-      FEEDBACK,
-    );
-  }
-}
-
 async function shortSession(page) {
-  await startAndStudy(page);
+  await startAndRead(page);
   await page.keyboard.press("Escape");
   await page.locator("#menu").waitFor({ state: "visible" });
 }
 
 const readStored = (page, file) =>
   page.evaluate((name) => window.ByeorisomRecords.readFile(name), file);
-
-// The session rows of a file's text, as objects by column name.
-function sessionRows(text) {
-  const [header, ...rows] = text.split("\r\n").filter((line) => line !== "");
-  const names = header.split(",");
-  return rows.map((row) => Object.fromEntries(row.split(",").map((v, i) => [names[i], v])));
-}
 
 async function download(page, button) {
   const [file] = await Promise.all([page.waitForEvent("download"), page.locator(button).click()]);
@@ -106,7 +71,7 @@ test("two tabs writing in turn keep every record once, and the downloads are exa
       [tabA, 2],
     ]) {
       await tab.bringToFront();
-      await startAndStudy(tab);
+      await startAndRead(tab);
       if (answers > 0) {
         await answerQuestions(tab, answers);
       }
@@ -131,7 +96,7 @@ test("two tabs writing in turn keep every record once, and the downloads are exa
     assert.ok(text.startsWith("game,status,"), `starts with ${JSON.stringify(text.slice(0, 20))}`);
     assert.equal(text.replace(/\r\n/g, "").includes("\n"), false, "every line ends with CR LF");
     assert.ok(text.endsWith("\r\n"));
-    const rows = sessionRows(text);
+    const rows = csvRows(text);
     assert.equal(rows.length, 3, text);
     assert.deepEqual(
       rows.map((row) => [row.status, Number(row.correct_actions) + Number(row.wrong_actions)]),
@@ -153,14 +118,14 @@ test("answers are kept one row each across a reload and offered as their own fil
   try {
     const { page } = browser;
     await goToGame(page);
-    await startAndStudy(page);
+    await startAndRead(page);
     await answerQuestions(page, 3);
     await page.keyboard.press("Escape");
     await page.locator("#menu").waitFor({ state: "visible" });
     await page.reload();
     await page.locator("#menu").waitFor({ state: "visible" });
 
-    const sessions = sessionRows((await download(page, "#download-button")).bytes.toString("utf8"));
+    const sessions = csvRows((await download(page, "#download-button")).bytes.toString("utf8"));
     assert.equal(sessions.length, 1);
     const { name, bytes } = await download(page, "#download-answers-button");
     assert.equal(name, ANSWER_FILE);
@@ -197,7 +162,7 @@ test("leaving a level by back and forward counts every answer and starts nothing
     const { page } = browser;
     await goToGame(page);
     // The page kept by the browser and brought back, as back and forward do where they can.
-    await startAndStudy(page);
+    await startAndRead(page);
     await answerQuestions(page, 2);
     await page.evaluate(() => {
       window.dispatchEvent(new PageTransitionEvent("pagehide", { persisted: true }));
@@ -205,14 +170,14 @@ test("leaving a level by back and forward counts every answer and starts nothing
     });
     await page.locator("#menu").waitFor({ state: "visible" });
     // Real back and forward, whether the browser keeps the page or loads it anew.
-    await startAndStudy(page);
+    await startAndRead(page);
     await answerQuestions(page, 1);
     await page.goto(server.url + "report.html");
     await page.goBack();
     await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
     await page.waitForTimeout(500);
 
-    const rows = sessionRows(await readStored(page, SESSION_FILE));
+    const rows = csvRows(await readStored(page, SESSION_FILE));
     assert.deepEqual(
       rows.map((row) => [row.status, Number(row.correct_actions) + Number(row.wrong_actions)]),
       [
@@ -232,7 +197,7 @@ test("a page thrown away without leaving keeps its open session, written once as
   try {
     let page = browser.page;
     await goToGame(page);
-    await startAndStudy(page);
+    await startAndRead(page);
     await answerQuestions(page, 2);
     // Dies like a discarded tab: no pagehide, nothing more runs.
     const session = await browser.context.newCDPSession(page);
@@ -249,7 +214,7 @@ test("a page thrown away without leaving keeps its open session, written once as
         SESSION_FILE,
         { polling: 100, timeout: 10000 },
       );
-      const rows = sessionRows(await readStored(page, SESSION_FILE));
+      const rows = csvRows(await readStored(page, SESSION_FILE));
       assert.equal(rows.length, 1, `visit ${visit}: ${JSON.stringify(rows)}`);
       assert.equal(rows[0].status, "stopped");
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 2);
@@ -272,12 +237,12 @@ test("records written while storage fails are all kept, once, when it works agai
     await shortSession(page);
     await page.reload();
     await page.locator("#menu").waitFor({ state: "visible" });
-    await startAndStudy(page);
+    await startAndRead(page);
     await answerQuestions(page, 1);
     await page.keyboard.press("Escape");
     await page.locator("#menu").waitFor({ state: "visible" });
     // Still failing: the journal holds both, and the download shows them.
-    assert.equal(sessionRows(await readStored(page, SESSION_FILE)).length, 2);
+    assert.equal(csvRows(await readStored(page, SESSION_FILE)).length, 2);
 
     await page.evaluate(() => localStorage.removeItem("test-storage-broken"));
     await page.reload();
@@ -287,13 +252,13 @@ test("records written while storage fails are all kept, once, when it works agai
       null,
       { polling: 100, timeout: 10000 },
     );
-    await startAndStudy(page);
+    await startAndRead(page);
     await answerQuestions(page, 2);
     await page.keyboard.press("Escape");
     await page.locator("#menu").waitFor({ state: "visible" });
     const text = (await download(page, "#download-button")).bytes.toString("utf8");
     assert.deepEqual(
-      sessionRows(text).map((row) => Number(row.correct_actions) + Number(row.wrong_actions)),
+      csvRows(text).map((row) => Number(row.correct_actions) + Number(row.wrong_actions)),
       [0, 1, 2],
       text,
     );
