@@ -418,7 +418,7 @@ void SessionLogger::_tell_if_pair_split(const std::string& file_name, const std:
     const std::string partner = file_name == sessions ? game_key_ + "_answers.csv" : sessions;
     std::error_code error;
     const std::filesystem::path beside = std::filesystem::path(options_.log_dir) / partner;
-    if (told_pair_split_ || !std::filesystem::exists(beside, error)) {
+    if (told_pair_split_ || options_.log_dir.empty() || !std::filesystem::exists(beside, error)) {
         return;
     }
     // Once a run: a caregiver must find the two files together to read the answers.
