@@ -1,5 +1,6 @@
-// Tests of the session file: its exact bytes over several sessions, the counters and their
-// defaults, the local clock, and where a record goes when the log folder cannot take it.
+// Tests of the session file: its exact bytes over several sessions and after hand edits,
+// the counters and their defaults, the local clock, two games finishing at once, and where
+// a record goes when the log folder cannot take it.
 // Every test works in its own temporary folder and reads the clock from a fake.
 #include <gtest/gtest.h>
 #include <signal.h>
