@@ -32,6 +32,7 @@ play_two_answers() {
 # with two answers, and the answer file two rows of that session, and nothing more.
 one_stopped_session() {
   local sessions=$1/$session_name answers=$1/$answer_name started
+  [ -f "$sessions" ] && [ -f "$answers" ] || return 1
   [ "$(wc -l <"$sessions")" = 2 ] || return 1
   [ "$(tail -n 1 "$sessions" | tr -d '\r' | awk -F, '$2 == "stopped" && $8 + $9 == 2 {print "ok"}')" = ok ] || return 1
   started=$(tail -n 1 "$sessions" | cut -d, -f3)
