@@ -36,6 +36,7 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 step "the game in a real window"
 tests/desktop/window_tests.sh "$root/build/byeorisom"
+tests/desktop/ending_tests.sh "$root/build/byeorisom"
 
 step "faults: broken session files and fonts"
 tests/faults/session_log_faults.sh "$root/build/byeorisom"

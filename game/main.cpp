@@ -15,25 +15,33 @@
 
 #ifdef __EMSCRIPTEN__
 #include "web_entry.hpp"
+#else
+#include "desktop_endings.hpp"
 #endif
 
 #ifndef __EMSCRIPTEN__
 namespace byeorisom {
 namespace {
 
-// The desktop entry: 0 after a normal close; after an error the shutdown still runs, one
-// line says what failed, and the status is 1.
+// The desktop entry: 0 after a normal close (the window's close button, SIGTERM, SIGINT or
+// SIGHUP); after an error, or a lost display, the shutdown still runs, one line says what
+// failed, and the status is 1.
 int run_desktop() {
+    hold_hangups();
+    // Declared before the media layer: a lost display, noticed while the media layer shuts
+    // down, still finds it.
+    std::unique_ptr<Game> game;
     const MediaLayer media;
     // A file-size limit must not kill the game in the middle of a record: the write then
     // fails instead, the part written is undone and the record goes to the fallback folder.
     ::signal(SIGXFSZ, SIG_IGN);
     display_metrics(&read_display_size);
     print_banner(std::cout);
-    std::unique_ptr<Game> game;
     std::string failure;
     try {
         game = std::make_unique<Game>();
+        quit_on_hangup();
+        end_on_display_loss(game);
         game->run();
     } catch (const std::exception& error) {
         failure = error.what();

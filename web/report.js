@@ -13,6 +13,25 @@
   const SESSION_FILE_NAME = FACTS.sessionFileName;
   const ANSWER_FILE_NAME = FACTS.answerFileName;
 
+  // The key that opens every record of the session file, and the file's columns in the
+  // order the game writes them: a session file that was empty when the game found it has
+  // records and no header line.
+  const GAME_KEY = SESSION_FILE_NAME.replace(/_sessions\.csv$/, "");
+  const SESSION_HEADER = [
+    "game",
+    "status",
+    "started_at",
+    "ended_at",
+    "duration_seconds",
+    "language",
+    "levels_cleared",
+    "correct_actions",
+    "wrong_actions",
+    "hints_used",
+    "restarts",
+    "score",
+  ];
+
   // Columns the report needs from the session file; the game writes more, in any order.
   const SESSION_COLUMNS = [
     "status",
@@ -229,12 +248,53 @@
 
   const has = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
 
-  // The records of a text, blank lines left out, and the header's column positions.
+  // A game record written straight after a line without its line end (a file saved by hand,
+  // junk at its end) is glued to it: cut again before each field that ends with the game's
+  // key, so the record reads on its own and what went before is one more line.
+  function unglued(record) {
+    if (record.broken) {
+      return [record];
+    }
+    const pieces = [];
+    let fields = [];
+    record.fields.forEach((field, index) => {
+      if (field.endsWith(GAME_KEY) && (index > 0 || field !== GAME_KEY)) {
+        pieces.push({ fields: fields.concat(field.slice(0, -GAME_KEY.length)), broken: false });
+        fields = [GAME_KEY];
+      } else {
+        fields.push(field);
+      }
+    });
+    pieces.push({ fields: fields, broken: false });
+    return pieces;
+  }
+
+  const isGameRecord = (record) =>
+    !record.broken &&
+    record.fields.length === SESSION_HEADER.length &&
+    record.fields[0].trim() === GAME_KEY;
+  const isSessionHeader = (record) =>
+    record.fields.map((name) => name.trim()).join(",") === SESSION_HEADER.join(",");
+
+  // The records of a text, blank lines left out, and the header's column positions. A text
+  // of game records without the session file's header line is read with the game's columns.
   function tableOf(text) {
-    const records = parseCsv(text).filter((record) => !isBlankRecord(record));
+    const records = parseCsv(text)
+      .filter((record) => !isBlankRecord(record))
+      .flatMap(unglued);
     if (records.length === 0) {
       return null;
     }
+    let table = headedBy(records);
+    if (!kindOfTable(table) && records.some(isGameRecord)) {
+      const rest = records.filter((record) => !isSessionHeader(record));
+      table = headedBy([{ fields: SESSION_HEADER, broken: false }].concat(rest));
+    }
+    return table;
+  }
+
+  // The records with their first taken as the header, and its column positions.
+  function headedBy(records) {
     const header = records[0].fields.map((name) => name.trim());
     const column = {};
     header.forEach((name, index) => {

@@ -74,28 +74,94 @@ struct FileCloser {
     ~FileCloser() { ::close(fd); }
 };
 
+// Writes all of `bytes` at the file's end; the count written, short when a write failed.
+std::size_t write_all(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return done;
+}
+
+enum class Made { made, there_already, no_links, failed };
+
+// Makes `path` holding only `header`, in one step no other game can see half done: the
+// header goes into a draft of a name of its own, which is then linked to the record file's
+// name; the link fails when that name exists, so a file is never given two headers and a
+// record never lands before its header.
+Made make_with_header(const std::string& folder, const std::string& file_name,
+                      const std::string& path, const std::string& header) {
+    const std::string draft =
+        (std::filesystem::path(folder) / ("." + file_name + "." + random_record_id() + ".new"))
+            .string();
+    Made made = Made::failed;
+    {
+        const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return Made::failed;
+        }
+        const FileCloser closer{fd};
+        if (write_all(fd, header) == header.size() && ::fsync(fd) == 0) {
+            if (::link(draft.c_str(), path.c_str()) == 0) {
+                made = Made::made;
+            } else if (errno == EEXIST) {
+                made = Made::there_already;
+            } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP ||
+                       errno == ENOSYS || errno == EMLINK) {
+                made = Made::no_links;  // some USB sticks and network folders
+            }
+        }
+    }
+    ::unlink(draft.c_str());
+    return made;
+}
+
+// Whether the file's last byte is a line feed; true when it cannot be read (a file the
+// game may write but not read), so such a file is appended to as before.
+bool ends_with_line_feed(int fd, off_t size) {
+    char last = '\n';
+    return size <= 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n';
+}
+
 // Appends `record` to `file_name` in `folder`, with `header` first when the file is new.
 // The file grows by the whole record or not at all: a write cut short (a full disk, a size
 // limit) is undone before the caller sends the record elsewhere, so a record is never
-// half here and whole there. Two games on one computer append one after the other.
+// half here and whole there. Two games on one computer append one after the other, and
+// what goes before the record is decided under the lock from what the file holds.
 bool append_record(const std::string& folder, const std::string& file_name,
                    const std::string& header, const std::string& record) {
     if (!make_folder(folder)) {
         return false;
     }
     const std::string path = (std::filesystem::path(folder) / file_name).string();
-    // A few tries: the file may vanish between the checks when another game undoes a new one.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // Made here, atomically, or there already: an existing file, even an empty one, is
-        // only appended to and never given a second header.
-        bool created = true;
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) {
-            created = false;
+    // A few tries: the file may be deleted by hand between the steps.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        bool created = false;
+        int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) {
             fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) {
+        }
+        if (fd < 0 && errno == ENOENT) {
+            const Made made = make_with_header(folder, file_name, path, header);
+            if (made == Made::failed) {
+                return false;
+            }
+            if (made != Made::no_links) {
+                continue;  // there now, opening with its header
+            }
+            // Without links the file is made empty, and its header decided under the lock.
+            fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) {
                 continue;
             }
+            created = fd >= 0;
         }
         if (fd < 0) {
             return false;
@@ -109,27 +175,28 @@ bool append_record(const std::string& folder, const std::string& file_name,
             return false;
         }
         if (before.st_nlink == 0) {
-            continue;  // removed while we waited: a new file of this name gets the header
+            continue;  // deleted while we waited: a new file of this name gets the header
         }
-        const std::string bytes = created ? header + record : record;
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(written);
-        }
-        if (done < bytes.size()) {
-            // Undo the part line, so the next record starts a line of its own; a file made
-            // for this record goes again, or it would stay headerless.
+        std::string bytes;
+        if (before.st_size == 0) {
+            // An empty file another made (a caregiver, say) gets no header; one made here
+            // gets it only while nothing is in it, never after another game's record.
             if (created) {
-                ::unlink(path.c_str());
-            } else if (done > 0 && ::ftruncate(fd, before.st_size) != 0) {
-                return false;
+                bytes = header;
+            }
+        } else if (!ends_with_line_feed(fd, before.st_size)) {
+            // A file saved by hand without its last line end, or with junk at its end: the
+            // record starts a line of its own, and the bytes there stay as they are.
+            bytes = LINE_END;
+        }
+        bytes += record;
+        const std::size_t done = write_all(fd, bytes);
+        if (done < bytes.size()) {
+            // Undo the part line back to the size before this append; the file itself stays,
+            // since another game may have appended its record to it.
+            if (done > 0 && ::ftruncate(fd, before.st_size) != 0) {
+                // Left as it is, the part line is no record; the next one still starts a
+                // line of its own.
             }
             return false;
         }
@@ -333,6 +400,7 @@ bool SessionLogger::_store(const std::string& file_name, const std::string& head
     const std::string fallback = options_.fallback_dir ? options_.fallback_dir() : std::string();
     if (!fallback.empty()) {
         if (append_record(fallback, file_name, header, record)) {
+            _tell_if_pair_split(file_name, fallback);
             return false;
         }
         tried += ", " + (std::filesystem::path(fallback) / file_name).string();
@@ -343,6 +411,22 @@ bool SessionLogger::_store(const std::string& file_name, const std::string& head
         "). 기록 내용: " + single_line(record.substr(0, record.size() - LINE_END.size())) + "\n";
     std::cerr << message << std::flush;
     return false;
+}
+
+void SessionLogger::_tell_if_pair_split(const std::string& file_name, const std::string& fallback) {
+    const std::string sessions = game_key_ + "_sessions.csv";
+    const std::string partner = file_name == sessions ? game_key_ + "_answers.csv" : sessions;
+    std::error_code error;
+    const std::filesystem::path beside = std::filesystem::path(options_.log_dir) / partner;
+    if (told_pair_split_ || options_.log_dir.empty() || !std::filesystem::exists(beside, error)) {
+        return;
+    }
+    // Once a run: a caregiver must find the two files together to read the answers.
+    told_pair_split_ = true;
+    const std::string message = "기록 파일 두 개가 서로 다른 폴더에 있습니다: " + beside.string() +
+                                ", " + (std::filesystem::path(fallback) / file_name).string() +
+                                ". 보고서에서 함께 보시려면 두 파일을 한 폴더에 두세요.\n";
+    std::cerr << message << std::flush;
 }
 
 std::string SessionLogger::file_path() const {

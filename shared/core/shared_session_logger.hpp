@@ -100,6 +100,9 @@ class SessionLogger {
     bool _store(const std::string& file_name, const std::string& header, const std::string& record,
                 const std::string& id);
     void _keep_open();
+    // One line on standard error, once, when `file_name` went to the fallback folder while
+    // the other file of the pair stays in the log folder.
+    void _tell_if_pair_split(const std::string& file_name, const std::string& fallback);
 
     std::string session_id_;
     std::int64_t answers_logged_ = 0;
@@ -107,6 +110,7 @@ class SessionLogger {
     std::string game_key_;
     SessionLoggerOptions options_;
     bool active_ = false;
+    bool told_pair_split_ = false;
     std::optional<LocalTime> started_at_;
     std::vector<std::pair<std::string, std::int64_t>> metrics_;  // in insertion order
     std::vector<std::pair<std::string, std::string>> metadata_;

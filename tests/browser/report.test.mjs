@@ -565,6 +565,59 @@ test("files the report cannot use: a Korean message in place of the report", asy
   }
 });
 
+// Session files as the desktop game leaves them: records without a header line (the file
+// was empty when the game found it, or two games finished together), and older records
+// glued onto a line that had no line end. Every record is read; only the junk is skipped.
+test("session files without a header or with glued and junk lines: every record read", async () => {
+  const csv = (text) => ({ name: "기록.csv", mimeType: "text/csv", buffer: Buffer.from(text) });
+  const day = (date, weekday) => `2025년 3월 ${date}일 (${weekday}) 오전 10:00`;
+  const record = (date) =>
+    `vantel_55_medication_prospective,completed,2025-03-0${date}T10:00:00,` +
+    `2025-03-0${date}T10:10:00,600,ko,0,8,2,0,0,8\r\n`;
+  const header =
+    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions," +
+    "wrong_actions,hints_used,restarts,score\r\n";
+  const cases = [
+    ["records without a header", fixture("sessions_headerless.csv"), [day(3, "월"), day(4, "화")], 0],
+    [
+      "glued and junk lines",
+      fixture("sessions_glued.csv"),
+      [day(3, "월"), day(4, "화"), day(5, "수"), day(6, "목"), day(7, "금"), day(8, "토")],
+      2,
+    ],
+    [
+      "a record before the header, from older games finishing together",
+      csv(record(3) + header + record(4)),
+      [day(3, "월"), day(4, "화")],
+      0,
+    ],
+    ["junk before any record", csv("\x01\x02junk\r\n" + record(5)), [day(5, "수")], 1],
+  ];
+  const browser = await openReport();
+  const { page, close } = browser;
+  try {
+    for (const [name, file, days, skipped] of cases) {
+      await page.setInputFiles("#file-input", fixture("sessions_few.csv"));
+      await waitForRows(page, FEW_ROWS.length);
+      await page.setInputFiles("#file-input", file);
+      await waitForRows(page, days.length);
+      const report = await shown(page);
+      assert.deepEqual(
+        report.rows.map((row) => row[1]),
+        days,
+        name,
+      );
+      assert.equal(report.skipped, skipped ? MESSAGES.sessionRowsSkipped(skipped) : "", name);
+      if (skipped === 2) {
+        await screenshot(page, "report-glued-file");
+      }
+    }
+    assert.deepEqual(pageErrors(browser), []);
+  } finally {
+    await close();
+  }
+});
+
 test("the copy installed with the program, opened from the disk: bad rows skipped and counted", async () => {
   // Installed, the report's files sit in a folder of their own, without the game and
   // without the browser's record store.

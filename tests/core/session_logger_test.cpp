@@ -1,10 +1,12 @@
-// Tests of the session file: its exact bytes over several sessions, the counters and their
-// defaults, the local clock, and where a record goes when the log folder cannot take it.
+// Tests of the session file: its exact bytes over several sessions and after hand edits,
+// the counters and their defaults, the local clock, two games finishing at once, and where
+// a record goes when the log folder cannot take it.
 // Every test works in its own temporary folder and reads the clock from a fake.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "shared_session_logger.hpp"
+#include "support/temp_folder.hpp"
 
 namespace byeorisom {
 namespace {
@@ -220,11 +223,20 @@ TEST_F(SessionLoggerTest, ThreeSessionsMakeExactlyTheseBytes) {
               "0,ko,0,0,0,0,0,0\r\n");
 }
 
+// Every old byte stays; a record after a last line without its line end (a file saved by
+// hand, junk at the end) starts a line of its own.
 TEST_F(SessionLoggerTest, AnExistingFileIsOnlyAppendedTo) {
+    const std::string old_record =
+        "vantel_55_medication_prospective,stopped,2024-01-01T10:00:00,2024-01-01T10:00:05,5,ko,"
+        "0,0,0,0,0,0";
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},  // empty: the record becomes the first line, with no header
         {"earlier,bytes\r\n", "earlier,bytes\r\n"},
-        {"no line end", "no line end"},
+        {"unix line end\n", "unix line end\n"},
+        {"no line end", "no line end\r\n"},
+        {HEADER + old_record, HEADER + old_record + "\r\n"},
+        {HEADER + old_record + "\r\n\x01junk\xff", HEADER + old_record + "\r\n\x01junk\xff\r\n"},
+        {HEADER + old_record + "\r", HEADER + old_record + "\r\r\n"},
     };
     for (const auto& [existing, kept] : cases) {
         write_bytes(root_ / FILE_NAME, existing);
@@ -423,6 +435,100 @@ TEST_F(SessionLoggerTest, AWriteCutShortIsUndoneAndTheRecordIsKeptInExactlyOnePl
     }
 }
 
+// A record cut short on a file this game made takes the file back to its header: the
+// file stays, since another game may already hold it open to append its own record.
+TEST_F(SessionLoggerTest, AWriteCutShortOnANewFileLeavesTheFileWithItsHeader) {
+    const fs::path log = root_ / "logs" / FILE_NAME;
+    const std::string stopped_at_0 =
+        "vantel_55_medication_prospective,stopped,2025-03-14T09:00:00,"
+        "2025-03-14T09:00:01,1,ko,0,0,0,0,0,0\r\n";
+    // An empty fallback file takes the record without a header, under the same limit.
+    fs::create_directories(root_ / "fallback");
+    write_bytes(root_ / "fallback" / FILE_NAME, "");
+    clock_reads({at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 1), at(2025, 3, 14, 9, 5, 0),
+                 at(2025, 3, 14, 9, 5, 2)});
+    SessionLogger logger = make_logger(root_ / "logs", root_ / "fallback");
+    logger.start();
+
+    rlimit saved_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    rlimit small_limit = saved_limit;
+    small_limit.rlim_cur = HEADER.size() + 10;
+    ASSERT_LT(stopped_at_0.size(), small_limit.rlim_cur);
+    const auto saved_handler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+    const bool saved = logger.finish("stopped");
+    ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+    ::signal(SIGXFSZ, saved_handler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_bytes(log), HEADER);
+    EXPECT_EQ(read_bytes(root_ / "fallback" / FILE_NAME), stopped_at_0);
+
+    logger.start();
+    EXPECT_TRUE(logger.finish("stopped"));
+    EXPECT_EQ(read_bytes(log), HEADER +
+                                   "vantel_55_medication_prospective,stopped,2025-03-14T09:05:00,"
+                                   "2025-03-14T09:05:02,2,ko,0,0,0,0,0,0\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "logs")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{FILE_NAME}) << "no draft is left behind";
+}
+
+// Two games finishing together on a new file, in separate processes and many times over:
+// every record once, at most one header and never after a record.
+TEST_F(SessionLoggerTest, GamesFinishingTogetherOnANewFileKeepEveryRecordAndOneHeaderFirst) {
+    constexpr int ROUNDS = 300;
+    // In memory where the system offers it: the race is the same, the flushes are free.
+    const support::TempFolder rounds("byeorisom-pairs", fs::is_directory("/dev/shm")
+                                                            ? fs::path("/dev/shm")
+                                                            : fs::temp_directory_path());
+    int without_header = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const fs::path log_dir = rounds.path() / ("round_" + std::to_string(round));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t games[2];
+        for (int game = 0; game < 2; ++game) {
+            games[game] = ::fork();
+            ASSERT_GE(games[game], 0);
+            if (games[game] == 0) {
+                ::close(go[1]);
+                SessionLoggerOptions options;
+                options.log_dir = log_dir.string();
+                options.clock = [game] { return at(2025, 3, 14, 9, 0, game); };
+                SessionLogger logger(GAME_KEY, std::move(options));
+                logger.start();
+                char ready = 0;
+                // Both wait for the same moment: the parent closes the pipe.
+                const bool released = ::read(go[0], &ready, 1) == 0;
+                ::_exit(released && logger.finish("stopped") ? 0 : 1);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t game : games) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(game, &status, 0), game);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const std::string bytes = read_bytes(log_dir / FILE_NAME);
+        const std::string record_0 =
+            "vantel_55_medication_prospective,stopped,2025-03-14T09:00:00,"
+            "2025-03-14T09:00:00,0,ko,0,0,0,0,0,0\r\n";
+        const std::string record_1 =
+            "vantel_55_medication_prospective,stopped,2025-03-14T09:00:01,"
+            "2025-03-14T09:00:01,0,ko,0,0,0,0,0,0\r\n";
+        const std::string records = bytes.substr(bytes.starts_with(HEADER) ? HEADER.size() : 0);
+        without_header += bytes.starts_with(HEADER) ? 0 : 1;
+        ASSERT_TRUE(records == record_0 + record_1 || records == record_1 + record_0)
+            << "round " << round << ":\n"
+            << bytes;
+    }
+    EXPECT_EQ(without_header, 0) << "a file made by a game always opens with its header";
+}
+
 // Records handed to a store instead of files: each with an id of its own, the open
 // session kept as it would read if stopped, and dropped only once its record is appended.
 struct FakeStore : RecordStore {
@@ -504,6 +610,37 @@ TEST_F(SessionLoggerTest, AnswersGoToTheirOwnFileBesideTheSessionFile) {
                   "vantel_55_medication_prospective,stopped,2025-03-14T09:05:07,"
                   "2025-03-14T09:06:00,52,ko,0,0,0,0,0,0\r\n");
     EXPECT_TRUE(fallback_asked_ == 0);
+}
+
+// When one file of the pair cannot be made beside the other, its lines go to the fallback
+// folder and one line, once, says where each file is.
+TEST_F(SessionLoggerTest, AnAnswerFileKeptApartFromItsSessionFileIsToldOnce) {
+    const std::string answers = GAME_KEY + "_answers.csv";
+    write_bytes(root_ / FILE_NAME, HEADER);
+    fs::create_directories(root_ / answers);  // the answer file's name is taken by a folder
+    clock_reads({at(2025, 3, 14, 9, 0, 0), at(2025, 3, 14, 9, 0, 30), at(2025, 3, 14, 9, 1, 0),
+                 at(2025, 3, 14, 9, 1, 30)});
+    SessionLogger logger = make_logger(root_, root_ / "fallback");
+    std::string printed;
+    testing::internal::CaptureStderr();
+    for (int session = 0; session < 2; ++session) {
+        logger.start();
+        EXPECT_FALSE(logger.log_answer({{"level", "1"}, {"medicine", "혈압약"}}));
+        if (session == 0) {
+            printed = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(printed.empty()) << "told with the first answer kept apart";
+            testing::internal::CaptureStderr();
+        }
+        EXPECT_TRUE(logger.finish("stopped"));
+    }
+    printed += testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_NE(printed.find((root_ / FILE_NAME).string()), std::string::npos) << printed;
+    EXPECT_NE(printed.find((root_ / "fallback" / answers).string()), std::string::npos) << printed;
+    EXPECT_EQ(read_bytes(root_ / "fallback" / answers),
+              "\xEF\xBB\xBFsession_started_at,level,medicine\r\n"
+              "2025-03-14T09:00:00,1,혈압약\r\n"
+              "2025-03-14T09:01:00,1,혈압약\r\n");
 }
 
 // With nowhere to write, the record is not lost: one line on standard error holds it.

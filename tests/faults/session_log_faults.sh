@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The session file broken while the real game runs in a virtual X display: deleted between
 # sessions, replaced by a folder, made unwritable, with the per-user fallback broken too, and
-# mended; then the session folder a file from the start, with and without a fallback. Records
-# always land whole somewhere, and only a record lost everywhere prints one line.
+# mended; then the session folder a file from the start, with and without a fallback; then
+# files edited by hand. Records always land whole somewhere, and only a record lost
+# everywhere prints one line.
 set -euo pipefail
 
 game=${1:?usage: session_log_faults.sh PATH_TO_BYEORISOM}
@@ -125,5 +126,38 @@ check "after the cut: every line of the session file is a whole record of this g
 check "after the cut: the session file has the header and nine records" test "$(wc -l <"$log")" = 10
 check "after the cut: the cut record is in the per-user folder only" \
   test "$(grep -cxF "$cut_record" "$log" "$fallback" | paste -sd ' ')" = "$log:0 $fallback:1"
+
+# added_is_one_line FILE SIZE LINE_END: after its first SIZE bytes the file holds LINE_END
+# (CR shown as #) and then one stopped record of this game with its CR LF, nothing else.
+added_is_one_line() {
+  local added pattern
+  added=$(tail -c +$(($2 + 1)) "$1" | tr '\r' '#')
+  pattern="^$3vantel_55_medication_prospective,stopped,[^#]*,ko,0,0,0,0,0,0#\$"
+  [[ $added =~ $pattern ]]
+}
+
+# --- a file saved by hand without its last line end, one with junk at its end, an empty one ---
+# Each is followed by a game: every old byte stays, and the record starts a line of its own
+# (the empty file gets no header: it was there before the game).
+make_layout edited
+log=$layout_data/session_logs/$session_name
+mkdir -p "$layout_data/session_logs"
+start_game "$layout_game"
+for edit in no_line_end junk empty; do
+  case $edit in
+    no_line_end) printf '%s\r\n%s' "$header" "$old_record" >"$log" ;;
+    junk) printf '%s\r\n%s\r\n\001\377junk' "$header" "$old_record" >"$log" ;;
+    empty) : >"$log" ;;
+  esac
+  cp "$log" "$work/before"
+  size=$(stat -c %s "$work/before")
+  [ "$edit" = empty ] && line_end= || line_end='#'$'\n'
+  play_short_session
+  check "$edit: every old byte kept" cmp -s -n "$size" "$work/before" "$log"
+  check "$edit: the record added on a line of its own" added_is_one_line "$log" "$size" "$line_end"
+done
+close_game
+check "edited files: the game exits 0" test "$status" = 0
+check "edited files: nothing on standard error" test ! -s "$work/err.txt"
 
 finish_checks "session log faults"
