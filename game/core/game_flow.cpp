@@ -154,6 +154,7 @@ bool GameFlow::_go_on(const Action& action) {
             _start_new_game(level);
             return true;
         }
+        // The level summary's next button: what Space does there.
         if (state != GameState::level_complete) {
             return false;
         }
