@@ -27,7 +27,7 @@ class MetricsPage : public byeorisom::HostPage {
     bool has_bridge() override { return false; }
     bool focus_canvas() override { return false; }
     std::optional<std::string> consume_action() override { return std::nullopt; }
-    bool set_state(const std::string&) override { return false; }
+    bool set_state(const std::string&, const std::string&) override { return false; }
 };
 
 // A real number as a page might publish it: one of the awkward values, a finite one, or

@@ -121,11 +121,15 @@ SDL_Surface* ChoiceGame::_refresh_screen() {
 }
 
 void ChoiceGame::draw() {
+    draw(frame_view(*this));
+}
+
+void ChoiceGame::draw(const FrameView& view) {
     _reset_web_content_blocks();
     // A resize replaces the window's surface; the layout keeps the start-up size.
     _refresh_screen();
     fill_frame(screen_, COLORS.BACKGROUND);
-    _draw_state();
+    _draw_state(view);
     SDL_UpdateWindowSurface(window_.get());
 }
 

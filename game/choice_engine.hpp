@@ -16,6 +16,7 @@
 
 #include "board_layout.hpp"
 #include "constants.hpp"
+#include "frame_view.hpp"
 #include "game_flow.hpp"
 #include "host_page.hpp"
 #include "media.hpp"
@@ -99,7 +100,9 @@ class ChoiceGame : public GameFlow {
     // One frame: events, update, draw and present; false once a window close was seen.
     bool frame();
     bool handle_events();
+    // Draws the frame the flow is in now; the second form draws a view already read.
     void draw();
+    void draw(const FrameView& view);
 
     // ---- owned objects ----
     SDL_Window* window() const { return window_.get(); }
@@ -125,9 +128,9 @@ class ChoiceGame : public GameFlow {
     SDL_Surface* _refresh_screen();
 
     // ---- play screens (choice_engine_screens.cpp) ----
-    void _draw_state();
-    void _draw_gameplay();
-    void _draw_study_screen();
+    void _draw_state(const FrameView& view);
+    void _draw_gameplay(const FrameView& view);
+    void _draw_study_screen(const FrameView& view);
     void _draw_center_text(const Rect& rect, std::string_view text, TTF_Font* font, int font_size,
                            int weight = 800);
     void _add_web_content_block(const Rect& rect, std::string_view text,

@@ -1,6 +1,7 @@
-// What each state draws: the level's study screen and the question screen on the board
-// and option rectangles; the renderer draws the rest. In the browser build the texts of
-// these two screens become positioned blocks that the page shows over the canvas.
+// What each state draws, read from the frame's view only: the level's study screen and the
+// question screen on the board and option rectangles; the renderer draws the rest. In the browser
+// build the texts of these two screens become positioned blocks that the page shows over the
+// canvas.
 #include "choice_engine.hpp"
 #include "keyboard_nav_draw.hpp"
 #include "platform_utils.hpp"
@@ -25,89 +26,83 @@ std::vector<std::pair<std::string, StyleValue>> text_style(int font_size, int we
 }
 }  // namespace
 
-void ChoiceGame::_draw_state() {
-    switch (state) {
+void ChoiceGame::_draw_state(const FrameView& view) {
+    switch (view.state) {
         case GameState::menu:
             ui_renderer.draw_menu();
             break;
         case GameState::playing:
         case GameState::feedback:
-            _draw_gameplay();
-            if (feedback_timer > 0) {
-                ui_renderer.draw_feedback(feedback_text, feedback_color);
+            _draw_gameplay(view);
+            if (view.toast) {
+                ui_renderer.draw_feedback(view.toast_text, view.toast_color);
             }
             break;
         case GameState::level_complete:
             // The last level ends in the final summary instead, so never the last here.
-            ui_renderer.draw_level_complete(summary_lines, false);
+            ui_renderer.draw_level_complete(view.summary_lines, false);
             break;
         case GameState::game_complete:
-            ui_renderer.draw_game_complete({"전체 점수 " + std::to_string(total_score) + " / " +
-                                            std::to_string(total_trials)});
+            ui_renderer.draw_game_complete(view.summary_lines);
             break;
         case GameState::license:
-            ui_renderer.draw_license(license_scroll_offset);
+            ui_renderer.draw_license(view.license_scroll_offset);
             break;
     }
 }
 
-void ChoiceGame::_draw_gameplay() {
-    if (level_study_active()) {
-        _draw_study_screen();
+void ChoiceGame::_draw_gameplay(const FrameView& view) {
+    if (view.screen == ScreenKind::study) {
+        _draw_study_screen(view);
         return;
     }
-    const Trial& trial = level_manager.get_current_trial();
-    const LevelInfo info = level_manager.get_level_info();
     // The answer's time is counted from the first frame that shows the question to answer.
-    if (state == GameState::playing && !study_phase) {
+    if (view.screen == ScreenKind::question) {
         _note_question_shown();
     }
-    ui_renderer.draw_top_bar(
-        {std::string(language_manager.get_text("level")) + " " + std::to_string(info.level),
-         std::string(language_manager.get_text("question")) + " " + std::to_string(info.question) +
-             " / " + std::to_string(info.total_questions)},
-        std::string(language_manager.get_text(study_phase ? "study_now" : "pick_answer")),
-        {std::string(language_manager.get_text("score")) + " " + std::to_string(info.score)});
+    ui_renderer.draw_top_bar(view.top_bar.left, view.top_bar.center, view.top_bar.right);
 
-    draw_panel(screen_, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, BOARD_RADIUS);
+    const Rect& board = view.board_rect;
+    draw_panel(screen_, board, COLORS.WHITE, COLORS.PANEL_BORDER, BOARD_RADIUS);
 
     TTF_Font* font_medium = ui_renderer.font_medium.get();
     TTF_Font* font_small = ui_renderer.font_small.get();
-    if (!trial.image.empty()) {
+    if (!view.prompt_image.empty()) {
         SDL_Surface* picture =
-            load_icon(trial.image, std::min(QUESTION_PICTURE_LIMIT, board_rect.height - 24));
+            load_icon(view.prompt_image, std::min(QUESTION_PICTURE_LIMIT, board.height - 24));
         if (picture != nullptr) {
             blit(screen_, picture,
-                 anchored_rect(picture->w, picture->h, Anchor::center, board_rect.center())
-                     .topleft());
+                 anchored_rect(picture->w, picture->h, Anchor::center, board.center()).topleft());
         } else if constexpr (!IS_WEB_PLATFORM) {
-            draw_wrapped_text(screen_, trial.prompt, font_medium, COLORS.BLACK, prompt_rect);
+            draw_wrapped_text(screen_, view.prompt, font_medium, COLORS.BLACK, view.prompt_rect);
         }
     } else {
-        _draw_center_text(prompt_rect, trial.prompt, font_medium, FONT_SIZE_MEDIUM());
+        _draw_center_text(view.prompt_rect, view.prompt, font_medium, FONT_SIZE_MEDIUM());
     }
 
-    if (study_phase) {
-        const Rect study{board_rect.x, board_rect.bottom() + 26, board_rect.width,
+    if (view.screen == ScreenKind::question_study) {
+        const Rect study{board.x, board.bottom() + 26, board.width,
                          static_cast<int>(FONT_SIZE_MEDIUM() * 2.2)};
         draw_panel(screen_, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, STUDY_PANEL_RADIUS,
                    STUDY_PANEL_BORDER);
-        _draw_center_text(study, trial.study_text, font_medium, FONT_SIZE_MEDIUM());
-        const Rect hint{board_rect.x, study.bottom() + 18, board_rect.width,
+        _draw_center_text(study, view.study_text, font_medium, FONT_SIZE_MEDIUM());
+        const Rect hint{board.x, study.bottom() + 18, board.width,
                         static_cast<int>(FONT_SIZE_SMALL() * 1.8)};
         _draw_center_text(hint, language_manager.get_text("study_continue"), font_small,
                           FONT_SIZE_SMALL(), HINT_WEIGHT);
         return;
     }
 
-    for (std::size_t i = 0; i < option_rects.size(); ++i) {
-        const Rect& rect = option_rects[i];
-        if (!trial.option_images.empty()) {
+    const std::vector<std::string>& options = view.options;
+    const std::vector<std::string>& option_images = view.option_images;
+    for (std::size_t i = 0; i < view.option_rects.size(); ++i) {
+        const Rect& rect = view.option_rects[i];
+        if (!option_images.empty()) {
             draw_panel(screen_, rect, COLORS.WHITE, COLORS.PANEL_BORDER, BUTTON_RADIUS,
                        PICTURE_OPTION_BORDER);
-            if (i < trial.option_images.size()) {
+            if (i < option_images.size()) {
                 const int limit = std::min(rect.width, rect.height) - PICTURE_OPTION_INSET;
-                if (SDL_Surface* picture = load_icon(trial.option_images[i], limit)) {
+                if (SDL_Surface* picture = load_icon(option_images[i], limit)) {
                     blit(screen_, picture,
                          anchored_rect(picture->w, picture->h, Anchor::center, rect.center())
                              .topleft());
@@ -115,36 +110,30 @@ void ChoiceGame::_draw_gameplay() {
             }
             continue;
         }
-        const std::string& label = i < trial.options.size() ? trial.options[i] : std::string();
+        const std::string& label = i < options.size() ? options[i] : std::string();
         draw_button(screen_, rect, IS_WEB_PLATFORM ? std::string_view() : std::string_view(label),
                     font_medium, COLORS.WHITE, COLORS.PANEL_BORDER, COLORS.BLACK);
         _add_web_content_block(rect, label, text_style(FONT_SIZE_MEDIUM(), 800, 14, 8, 1.15));
     }
-    if (!option_rects.empty()) {
-        const int focus =
-            std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
-        draw_rect_focus(screen_, option_rects[focus], COLORS.ACCENT);
+    if (!view.option_rects.empty()) {
+        draw_rect_focus(screen_, view.option_rects[static_cast<std::size_t>(view.focus_index)],
+                        COLORS.ACCENT);
     }
 }
 
-void ChoiceGame::_draw_study_screen() {
-    const StudyScreen& screen = study_screens[study_index];
-    const LevelInfo info = level_manager.get_level_info();
-    ui_renderer.draw_top_bar(
-        {std::string(language_manager.get_text("level")) + " " + std::to_string(info.level)},
-        std::string(language_manager.get_text("study_now")),
-        {std::to_string(study_index + 1) + " / " + std::to_string(study_screens.size())});
+void ChoiceGame::_draw_study_screen(const FrameView& view) {
+    ui_renderer.draw_top_bar(view.top_bar.left, view.top_bar.center, view.top_bar.right);
 
     SDL_Surface* picture =
-        screen.image.empty() ? nullptr : load_icon(screen.image, STUDY_PICTURE_LIMIT);
+        view.study_image.empty() ? nullptr : load_icon(view.study_image, STUDY_PICTURE_LIMIT);
     StudyLayoutInput input;
-    input.board_rect = board_rect;
+    input.board_rect = view.board_rect;
     input.screen_height = SCREEN_HEIGHT();
     input.font_medium = FONT_SIZE_MEDIUM();
     input.font_small = FONT_SIZE_SMALL();
-    input.has_title = !screen.title.empty();
+    input.has_title = !view.study_title.empty();
     input.picture_height = picture ? picture->h : -1;
-    input.line_count = static_cast<int>(screen.lines.size());
+    input.line_count = static_cast<int>(view.study_lines.size());
     const StudyLayout layout = layout_study_screen(input);
 
     draw_panel(screen_, layout.study_board, COLORS.WHITE, COLORS.PANEL_BORDER, BOARD_RADIUS);
@@ -152,7 +141,7 @@ void ChoiceGame::_draw_study_screen() {
     FontPtr line_font = load_ui_font(layout.line_size);
 
     if (input.has_title) {
-        _draw_center_text(layout.title_rect, screen.title, ui_renderer.font_medium.get(),
+        _draw_center_text(layout.title_rect, view.study_title, ui_renderer.font_medium.get(),
                           FONT_SIZE_MEDIUM());
     }
     if (picture != nullptr) {
@@ -163,8 +152,8 @@ void ChoiceGame::_draw_study_screen() {
                            {layout.study_board.centerx(), picture_top})
                  .topleft());
     }
-    for (std::size_t i = 0; i < screen.lines.size(); ++i) {
-        _draw_center_text(study_line_rect(layout, static_cast<int>(i)), screen.lines[i],
+    for (std::size_t i = 0; i < view.study_lines.size(); ++i) {
+        _draw_center_text(study_line_rect(layout, static_cast<int>(i)), view.study_lines[i],
                           line_font.get(), layout.line_size);
     }
     _draw_center_text(layout.hint_rect, language_manager.get_text("study_continue"),

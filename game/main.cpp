@@ -11,7 +11,6 @@
 
 #include "game.hpp"
 #include "platform_utils.hpp"
-#include "web_dom_overlay.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include "web_entry.hpp"

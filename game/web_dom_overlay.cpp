@@ -32,25 +32,25 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
     return std::nullopt;
 }
 
-void BrowserOverlayBridge::sync(const StatePayload& payload) {
+void BrowserOverlayBridge::sync(const StatePayload& payload, const FrameView& view) {
     HostPage* host = _bridge();
     if (host == nullptr) {
-        waiting_ = payload;
+        waiting_ = Waiting{payload, view};
         return;
     }
     waiting_.reset();
-    std::string text = payload_json(payload);
-    if (cache_ && *cache_ == text) {
+    auto texts = std::make_pair(payload_json(payload), frame_json(view));
+    if (cache_ && *cache_ == texts) {
         return;
     }
-    cache_ = text;
-    host->set_state(text);
+    cache_ = std::move(texts);
+    host->set_state(cache_->first, cache_->second);
 }
 
 void BrowserOverlayBridge::sync_waiting() {
     if (waiting_ && _bridge() != nullptr) {
-        const StatePayload payload = std::move(*waiting_);
-        sync(payload);
+        const Waiting waiting = std::move(*waiting_);
+        sync(waiting.payload, waiting.view);
     }
 }
 
@@ -76,11 +76,12 @@ void WebDomOverlay::draw(ChoiceGame& game) {
         return;
     }
     last_drawn_ = std::move(key);
+    const FrameView& view = last_drawn_->view;
     ++frames_drawn_;
     capture_ = OverlayCapture{};
     game._reset_web_content_blocks();
-    game.draw();
-    bridge_.sync(build_payload(capture_, game.state, game._build_web_content_blocks()));
+    game.draw(view);
+    bridge_.sync(build_payload(capture_, view.state, game._build_web_content_blocks()), view);
 }
 
 void WebDomOverlay::top_bar(const std::vector<std::string>& left_lines,

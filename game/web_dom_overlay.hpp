@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "choice_engine.hpp"
 #include "frame_key.hpp"
@@ -26,20 +27,24 @@ class BrowserOverlayBridge {
     std::optional<std::string> consume_action();
     // Tells the page the level (1-based) the player has just finished.
     void level_finished(int level);
-    // Offers the state text when it differs from the last one offered; the text is
-    // remembered before the page is called, so a failed offer is not repeated.
-    void sync(const StatePayload& payload);
+    // Offers the state text and the typed frame when either differs from the last ones
+    // offered; they are remembered before the page is called, so a failed offer is not
+    // repeated.
+    void sync(const StatePayload& payload, const FrameView& view);
     // Offers again a state that found no page when it was built (the page's object came
     // later); nothing otherwise.
     void sync_waiting();
 
-    const std::optional<std::string>& cache() const { return cache_; }
-
   private:
     HostPage* _bridge() const;
     HostPage* host_;
-    std::optional<std::string> cache_;
-    std::optional<StatePayload> waiting_;
+    // The last state and typed frame texts offered.
+    std::optional<std::pair<std::string, std::string>> cache_;
+    struct Waiting {
+        StatePayload payload;
+        FrameView view;
+    };
+    std::optional<Waiting> waiting_;
 };
 
 class WebDomOverlay : public ScreenSink, public FrameWrapper {

@@ -87,9 +87,16 @@ EM_JS(char*, js_consume_action, (int* length), {
     return pointer;
 });
 
-EM_JS(int, js_set_state, (const char* text), {
+// The state text as the page has always had it, and the typed frame beside it as an object
+// (screen, toastKind, dialogKind, question, questionCount, level, levelCount, chosenOption).
+EM_JS(int, js_set_state, (const char* text, const char* frame), {
+    var typed = null;
     try {
-        window.__nobraGameUi.setState(UTF8ToString(text));
+        typed = JSON.parse(UTF8ToString(frame));
+    } catch (e) {
+    }
+    try {
+        window.__nobraGameUi.setState(UTF8ToString(text), typed);
         return 1;
     } catch (e) {
         return 0;
@@ -187,8 +194,8 @@ std::optional<std::string> BrowserHostPage::consume_action() {
     return word;
 }
 
-bool BrowserHostPage::set_state(const std::string& json_text) {
-    return js_set_state(json_text.c_str()) != 0;
+bool BrowserHostPage::set_state(const std::string& json_text, const std::string& frame_json) {
+    return js_set_state(json_text.c_str(), frame_json.c_str()) != 0;
 }
 
 void BrowserHostPage::level_finished(int level) {

@@ -20,7 +20,7 @@ class BrowserHostPage : public HostPage {
     bool has_bridge() override;
     bool focus_canvas() override;
     std::optional<std::string> consume_action() override;
-    bool set_state(const std::string& json_text) override;
+    bool set_state(const std::string& json_text, const std::string& frame_json) override;
     void level_finished(int level) override;
 };
 

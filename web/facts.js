@@ -8,6 +8,21 @@ window.BYEORISOM_FACTS = {
   screenWidth: 1440,
   screenHeight: 900,
   levelCount: 20,
+  questionsPerLevel: 5,
+  sessionColumns: [
+    "game",
+    "status",
+    "started_at",
+    "ended_at",
+    "duration_seconds",
+    "language",
+    "levels_cleared",
+    "correct_actions",
+    "wrong_actions",
+    "hints_used",
+    "restarts",
+    "score"
+  ],
   guideLines: [
     "\ubcbc\ub9ac\uc19c \uc548\ub0b4",
     "",
@@ -48,5 +63,38 @@ window.BYEORISOM_FACTS = {
   hudLines: {
     "study": "\ubcf5\uc57d \uaddc\uce59\uc744 \uc678\uc6cc \ub450\uc138\uc694.",
     "question": "\uc54c\ub9de\uc740 \uac83\uc744 \uace8\ub77c \uc8fc\uc138\uc694."
+  },
+  screens: [
+    "menu",
+    "study",
+    "question_study",
+    "question",
+    "feedback",
+    "level_complete",
+    "game_complete",
+    "guide"
+  ],
+  texts: {
+    "press_space": "\ud654\uba74\uc744 \ub20c\ub7ec \uc2dc\uc791\ud558\uc138\uc694",
+    "controls": "\uc57d\uc744 \uc5b8\uc81c \uc5b4\ub5bb\uac8c \ub4dc\uc2dc\ub294\uc9c0 \uae30\uc5b5\ud574 \ubcf4\uc138\uc694.",
+    "level": "\ub2e8\uacc4",
+    "question": "\ubb38\ud56d",
+    "score": "\uc810\uc218",
+    "study_hint": "\uc5f0\uad6c \ud78c\ud2b8",
+    "paper_basis": "\ubcf5\uc57d \uad00\ub9ac\u00b7\ud560 \uc77c \uae30\uc5b5 \ud6c8\ub828 \u00b7 \uad00\ub828 \uc5f0\uad6c\ub97c \ucc38\uace0\ud588\uc2b5\ub2c8\ub2e4",
+    "study_now": "\ubcf5\uc57d \uaddc\uce59\uc744 \uc678\uc6cc \ub450\uc138\uc694.",
+    "study_continue": "\ub2e4 \ubcf4\uc168\uc73c\uba74 \ud654\uba74\uc744 \ub204\ub974\uac70\ub098 \uc2a4\ud398\uc774\uc2a4\ub97c \ub204\ub974\uc138\uc694.",
+    "complete": "\ub2e8\uacc4\ub97c \ub9c8\ucce4\uc2b5\ub2c8\ub2e4.",
+    "all_complete": "\ubaa8\ub4e0 \ub2e8\uacc4\ub97c \ub9c8\ucce4\uc2b5\ub2c8\ub2e4.",
+    "next_level": "\ud654\uba74\uc744 \ub204\ub974\uba74 \ub2e4\uc74c \ub2e8\uacc4\ub85c \uac11\ub2c8\ub2e4.",
+    "menu": "\ud654\uba74\uc744 \ub204\ub974\uba74 \ucc98\uc74c \ud654\uba74\uc73c\ub85c \ub3cc\uc544\uac11\ub2c8\ub2e4.",
+    "press_i": "I: \uac8c\uc784 \uc548\ub0b4",
+    "license_title": "\uac8c\uc784 \uc548\ub0b4",
+    "press_esc": "ESC \ub610\ub294 \ud654\uba74 \ud130\uce58\ub85c \ucc98\uc74c \ud654\uba74\uc73c\ub85c \ub3cc\uc544\uac11\ub2c8\ub2e4.",
+    "pick_answer": "\uc54c\ub9de\uc740 \uac83\uc744 \uace8\ub77c \uc8fc\uc138\uc694.",
+    "correct": "\ub9de\uc558\uc2b5\ub2c8\ub2e4.",
+    "wrong": "\uaddc\uce59\uc744 \ub2e4\uc2dc \ub5a0\uc62c\ub824 \ubcf4\uc138\uc694.",
+    "level_score": "\uc774\ubc88 \ub2e8\uacc4 \uc810\uc218",
+    "total_score": "\uc804\uccb4 \uc810\uc218"
   }
 };

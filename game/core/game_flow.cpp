@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <chrono>
 
@@ -125,8 +126,7 @@ bool GameFlow::apply(const Action& action) {
             if (state != GameState::playing && state != GameState::feedback) {
                 return false;
             }
-            _finish_session("stopped");
-            state = GameState::menu;
+            _go_menu(Leftovers::keep);
             return true;
         case ActionKind::scroll: {
             if (state != GameState::license) {
@@ -145,17 +145,19 @@ bool GameFlow::apply(const Action& action) {
 bool GameFlow::_go_on(const Action& action) {
     if (action.source == InputSource::page) {
         // A page button counts only on the screen that shows it; a late click is dropped.
-        if (action.new_game_level && state == GameState::menu && *action.new_game_level >= 0 &&
-            *action.new_game_level < level_manager.get_total_levels()) {
-            _reset_start_fields();
-            start_level(*action.new_game_level);
+        if (action.new_game_level) {
+            const int level = *action.new_game_level;
+            if (state != GameState::menu || level < 0 ||
+                level >= level_manager.get_total_levels()) {
+                return false;
+            }
+            _start_new_game(level, Leftovers::clear);
             return true;
         }
-        if (!action.new_game_level && state == GameState::level_complete) {
-            _advance_level();
-            return true;
+        // The level summary's next button: what Space does there.
+        if (state != GameState::level_complete) {
+            return false;
         }
-        return false;
     }
     switch (state) {
         case GameState::menu:
@@ -184,14 +186,14 @@ bool GameFlow::_go_on(const Action& action) {
             _go_next_level();
             return true;
         case GameState::game_complete:
-            state = GameState::menu;
+            _go_menu(Leftovers::keep);
             return true;
         case GameState::license:
             // A press anywhere leaves the guide; Space and Return do not.
             if (action.source != InputSource::pointer) {
                 return false;
             }
-            state = GameState::menu;
+            _go_menu(Leftovers::keep);
             return true;
         case GameState::feedback:
             return false;
@@ -200,25 +202,18 @@ bool GameFlow::_go_on(const Action& action) {
 }
 
 bool GameFlow::_back(const Action& action) {
-    if (action.source == InputSource::page) {
-        // The page's menu button sits on the dialogs and the guide only.
-        if (state != GameState::level_complete && state != GameState::game_complete &&
-            state != GameState::license) {
-            return false;
-        }
-        _go_menu();
-        return true;
+    // The page's menu button sits on the dialogs and the guide; Escape works in play and on
+    // the guide, and is no way out of a summary, which a key moves on from instead.
+    const bool applies = action.source == InputSource::page
+                             ? state == GameState::level_complete ||
+                                   state == GameState::game_complete || state == GameState::license
+                             : state == GameState::license || state == GameState::playing ||
+                                   state == GameState::feedback;
+    if (!applies) {
+        return false;
     }
-    if (state == GameState::license) {
-        state = GameState::menu;
-        return true;
-    }
-    if (state == GameState::playing || state == GameState::feedback) {
-        _finish_session("stopped");
-        state = GameState::menu;
-        return true;
-    }
-    return false;
+    _go_menu(action.source == InputSource::page ? Leftovers::clear : Leftovers::keep);
+    return true;
 }
 
 void GameFlow::update() {
@@ -242,15 +237,36 @@ void GameFlow::start_level(int level_index) {
     _prepare_trial();
 }
 
-void GameFlow::_start_new_game() {
+void GameFlow::_start_new_game(int first_level, Leftovers leftovers) {
     total_score = 0;
     total_trials = 0;
-    start_level(0);
+    if (leftovers == Leftovers::clear) {
+        _clear_leftovers();
+    }
+    start_level(first_level);
 }
 
 void GameFlow::_go_next_level() {
+    // The last level ends in the final summary, never in a level summary that leads on.
+    assert(!level_manager.is_last_level() && "no level follows the last one");
     level_manager.next_level();
     start_level(level_manager.current_level);
+}
+
+void GameFlow::_go_menu(Leftovers leftovers) {
+    // With no session open (the menu, the guide, the final summary) this writes nothing.
+    _finish_session("stopped");
+    if (leftovers == Leftovers::clear) {
+        _clear_leftovers();
+    }
+    state = GameState::menu;
+}
+
+void GameFlow::_clear_leftovers() {
+    feedback_text.clear();
+    feedback_timer = 0;
+    summary_lines.clear();
+    license_scroll_offset = 0;
 }
 
 void GameFlow::_prepare_trial() {
@@ -258,6 +274,8 @@ void GameFlow::_prepare_trial() {
     _layout(static_cast<int>(trial.options.size()));
     keyboard_focus_index = 0;
     pending_advance = false;
+    chosen_option = -1;
+    chosen_correct = false;
     question_shown_ms_.reset();
     study_phase = !trial.study_text.empty();
     state = GameState::playing;
@@ -303,6 +321,8 @@ void GameFlow::_handle_choice(int option_index) {
     // The session's score is the game's running total, not the level's.
     session_logger.set_metric("score", total_score);
     _log_answer(trial, info, option_index, correct);
+    chosen_option = option_index;
+    chosen_correct = correct;
     pending_advance = true;
     state = GameState::feedback;
 }
@@ -328,17 +348,15 @@ void GameFlow::_log_answer(const Trial& trial, const LevelInfo& info, int option
 }
 
 void GameFlow::_advance_after_feedback() {
-    if (!pending_advance) {
-        state = GameState::playing;
-        return;
-    }
+    // Only a judged answer enters the toast's state, so one always waits here.
+    assert(pending_advance && "feedback without a judged answer");
     if (level_manager.next_trial()) {
         _prepare_trial();
         return;
     }
     const LevelInfo info = level_manager.get_level_info();
-    summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
-                     std::to_string(info.total_questions)};
+    summary_lines = {std::string(language_manager.get_text("level_score")) + " " +
+                     std::to_string(info.score) + " / " + std::to_string(info.total_questions)};
     if (level_manager.is_last_level()) {
         state = GameState::game_complete;
         _finish_session("completed");
@@ -360,41 +378,6 @@ void GameFlow::_finish_session(const std::string& status) {
         session_logger.finish(status);
         session_active = false;
     }
-}
-
-void GameFlow::_reset_start_fields() {
-    total_score = 0;
-    total_trials = 0;
-    license_scroll_offset = 0;
-    summary_lines.clear();
-    feedback_text.clear();
-    feedback_timer = 0;
-}
-
-void GameFlow::_go_menu() {
-    // On the game-complete dialog the session is already finished.
-    if (state != GameState::menu && state != GameState::game_complete) {
-        _finish_session("stopped");
-    }
-    license_scroll_offset = 0;
-    feedback_text.clear();
-    feedback_timer = 0;
-    summary_lines.clear();
-    state = GameState::menu;
-}
-
-bool GameFlow::_safe_is_last() const {
-    return level_manager.is_last_level();
-}
-
-void GameFlow::_advance_level() {
-    if (_safe_is_last()) {
-        state = GameState::game_complete;
-        _finish_session("completed");
-        return;
-    }
-    level_manager.next_level();
-    start_level(level_manager.current_level);
 }
 
 }  // namespace byeorisom

@@ -87,13 +87,19 @@ class GameFlow {
     bool level_study_active() const;
     // Playing and neither memorising the level's medicines nor reading a question's panel.
     bool answering() const;
-    void _start_new_game();
+    // What a way to the menu or into a new game leaves of the last screens (the answer's
+    // toast, the level summary, the guide's scroll): a key or a press on the desktop lets
+    // the toast run out and keeps the guide where it was; the page's buttons start clean.
+    enum class Leftovers { keep, clear };
+    // A new game from `first_level` (0-based) with the totals back at 0.
+    void _start_new_game(int first_level = 0, Leftovers leftovers = Leftovers::keep);
     // The screens call this on every frame that shows a question ready to answer; the
     // first such frame starts the answer's response time.
     void _note_question_shown();
-    // Back to the menu from wherever the game is, finishing an open session as stopped
-    // (the page's way back, and a page the browser brings back after leaving it).
-    void _go_menu();
+    // Back to the menu from wherever the game is: an open session ends as stopped. Every
+    // way back (Escape, a press on the guide or the final summary, the page's menu and stop
+    // buttons, a page the browser brings back after leaving it) is this one step.
+    void _go_menu(Leftovers leftovers = Leftovers::clear);
 
     // ---- owned objects ----
     LanguageManager language_manager;
@@ -110,7 +116,12 @@ class GameFlow {
     int license_scroll_offset = 0;
     int total_score = 0;
     int total_trials = 0;
+    // An answer has been judged and waits for its toast to end.
     bool pending_advance = false;
+    // The option judged for the question on screen and whether it was right; -1 before
+    // an answer.
+    int chosen_option = -1;
+    bool chosen_correct = false;
     bool study_phase = false;
     std::vector<StudyScreen> study_screens;
     int study_index = 0;
@@ -131,13 +142,10 @@ class GameFlow {
     void _advance_after_feedback();
     void _ensure_session_started();
     void _layout(int option_count);
-    // The page's own paths: a new game that also clears the last game's screens, the
-    // level-complete dialog's next level, and the way back to the menu from a dialog.
-    void _reset_start_fields();
-    void _advance_level();
-    bool _safe_is_last() const;
 
   private:
+    // The toast, the level summary and the guide's scroll: what one screen leaves behind.
+    void _clear_leftovers();
     void _log_answer(const Trial& trial, const LevelInfo& info, int option_index, bool correct);
 
     int option_columns_;

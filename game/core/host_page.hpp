@@ -34,8 +34,9 @@ class HostPage {
     // The next pending action word as text; nothing for a missing bridge, a failing call,
     // or a result of null, "" or false.
     virtual std::optional<std::string> consume_action() = 0;
-    // Hands over the state text; false when the bridge is missing or the call failed.
-    virtual bool set_state(const std::string& json_text) = 0;
+    // Hands over the state text and, beside it, the typed frame's JSON text (see
+    // frame_json); false when the bridge is missing or the call failed.
+    virtual bool set_state(const std::string& json_text, const std::string& frame_json) = 0;
     // Tells the page the level (1-based) the player has just finished, so it can offer to
     // go on from the next one on a later visit. A page without it ignores it.
     virtual void level_finished(int /*level*/) {}

@@ -3,7 +3,7 @@
 
 namespace byeorisom {
 
-const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS{{
+const std::array<std::pair<std::string_view, std::string_view>, 21> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", "약을 언제 어떻게 드시는지 기억해 보세요."},
     {"level", "단계"},
@@ -23,6 +23,8 @@ const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS
     {"pick_answer", "알맞은 것을 골라 주세요."},
     {"correct", "맞았습니다."},
     {"wrong", "규칙을 다시 떠올려 보세요."},
+    {"level_score", "이번 단계 점수"},
+    {"total_score", "전체 점수"},
 }};
 
 const std::string_view LICENSE_TEXT =

@@ -11,7 +11,7 @@ namespace byeorisom {
 inline constexpr std::string_view GAME_TITLE = "벼리솜";
 inline constexpr std::string_view GAME_SUBTITLE = "약을 언제 어떻게 드시는지 기억해 보세요.";
 
-extern const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS;
+extern const std::array<std::pair<std::string_view, std::string_view>, 21> TRANSLATIONS;
 extern const std::string_view LICENSE_TEXT;
 // The lines of the guide text that head a section.
 extern const std::array<std::string_view, 3> GUIDE_HEADINGS;

@@ -2,12 +2,15 @@
 // reads, so the page and the game cannot disagree.
 #include "web_facts.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "constants.hpp"
+#include "frame_view.hpp"
 #include "language.hpp"
+#include "shared_session_logger.hpp"
 #include "web_payload.hpp"
 
 namespace byeorisom {
@@ -56,16 +59,46 @@ std::vector<std::string_view> guide_lines() {
     return lines;
 }
 
+// The session file's column names, from the header the game writes.
+std::vector<std::string> session_columns() {
+    std::string header = SessionLogger::header_record();
+    while (!header.empty() && (header.back() == '\n' || header.back() == '\r')) {
+        header.pop_back();
+    }
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= header.size();) {
+        const std::size_t end = std::min(header.find(',', start), header.size());
+        names.push_back(header.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+// The names the typed frame gives its screens, in their order.
+std::vector<std::string_view> screen_names() {
+    std::vector<std::string_view> names;
+    for (const ScreenKind screen :
+         {ScreenKind::menu, ScreenKind::study, ScreenKind::question_study, ScreenKind::question,
+          ScreenKind::feedback, ScreenKind::level_complete, ScreenKind::game_complete,
+          ScreenKind::guide}) {
+        names.push_back(screen_kind_name(screen));
+    }
+    return names;
+}
+
 }  // namespace
 
 std::string web_facts_js() {
     const LanguageManager texts;
+    const std::vector<std::string> columns = session_columns();
     const std::vector<std::pair<std::string, std::string>> fields{
         {"sessionFileName", quoted(SESSION_FILE_NAME)},
         {"answerFileName", quoted(ANSWER_FILE_NAME)},
         {"screenWidth", std::to_string(FALLBACK_SCREEN_SIZE.width)},
         {"screenHeight", std::to_string(FALLBACK_SCREEN_SIZE.height)},
         {"levelCount", std::to_string(TOTAL_LEVELS)},
+        {"questionsPerLevel", std::to_string(TRIALS_PER_LEVEL)},
+        {"sessionColumns", list({columns.begin(), columns.end()})},
         {"guideLines", list(guide_lines())},
         {"guideHeadings", list({GUIDE_HEADINGS.begin(), GUIDE_HEADINGS.end()})},
         {"guideKicker", quoted(GUIDE_KICKER)},
@@ -78,6 +111,9 @@ std::string web_facts_js() {
         // The top bar's middle line tells the medicine list and a question apart.
         {"hudLines", map({{"study", texts.get_text("study_now")},
                           {"question", texts.get_text("pick_answer")}})},
+        // The typed frame's screen names, and every short text of the game by its key.
+        {"screens", list(screen_names())},
+        {"texts", map({TRANSLATIONS.begin(), TRANSLATIONS.end()})},
     };
     std::string out =
         "// The facts the page shares with the game, made from the game's own tables by\n"

@@ -1,6 +1,6 @@
-// The facts the host page shares with the game (file names, screen size, the guide, how to
-// tell toasts and dialogs apart), written as the page's web/facts.js from the game's own
-// tables, so the page never keeps a copy of its own.
+// The facts the host page shares with the game (file names and columns, screen size, level
+// and question counts, the guide, the typed frame's screen names, the text table), written as
+// the page's web/facts.js from the game's own tables, so the page never keeps a copy of its own.
 #pragma once
 
 #include <string>

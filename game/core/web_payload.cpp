@@ -233,6 +233,30 @@ std::string json_real(double value) {
     return text;
 }
 
+std::string frame_json(const FrameView& view) {
+    const auto name_or_null = [](std::string_view name) {
+        return name.empty() ? std::string("null") : "\"" + std::string(name) + "\"";
+    };
+    std::string_view dialog;
+    if (view.screen == ScreenKind::level_complete || view.screen == ScreenKind::game_complete ||
+        view.screen == ScreenKind::guide) {
+        dialog = screen_kind_name(view.screen);
+    }
+    std::string out = "{\"screen\": \"";
+    out += screen_kind_name(view.screen);
+    out += "\", \"toastKind\": ";
+    out += name_or_null(view.toast ? (view.toast_good ? "good" : "bad") : "");
+    out += ", \"dialogKind\": ";
+    out += name_or_null(dialog);
+    out += ", \"question\": " + std::to_string(view.question);
+    out += ", \"questionCount\": " + std::to_string(view.question_count);
+    out += ", \"level\": " + std::to_string(view.level);
+    out += ", \"levelCount\": " + std::to_string(view.level_count);
+    out += ", \"chosenOption\": " + std::to_string(view.chosen_option);
+    out += '}';
+    return out;
+}
+
 std::string payload_json(const StatePayload& p) {
     const auto flag = [](bool value) { return value ? "true" : "false"; };
     std::string out;

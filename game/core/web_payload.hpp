@@ -1,6 +1,7 @@
 // The state the browser build hands to its host page every frame: the menu flag, the
 // top bar's lines, the toast, at most one dialog, and the positioned text blocks of the
-// play screens; and the one-line JSON text it travels in (ASCII only).
+// play screens; and the one-line JSON text it travels in (ASCII only). Beside it goes the
+// typed frame: which screen, toast and dialog show, as names rather than texts.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "frame_view.hpp"
 #include "rect.hpp"
 
 namespace byeorisom {
@@ -86,6 +88,15 @@ StatePayload build_payload(const OverlayCapture& capture, GameState state,
                            const std::vector<WebContentBlock>& frame_blocks);
 
 std::string payload_json(const StatePayload& payload);
+
+// The typed frame, one line of JSON the page reads instead of telling screens apart by
+// their texts:
+//   {"screen": <screen_kind_name>, "toastKind": "good" | "bad" | null,
+//    "dialogKind": "level_complete" | "game_complete" | "guide" | null,
+//    "question": n, "questionCount": n, "level": n, "levelCount": n, "chosenOption": i | -1}
+// with the view's numbers (0 where a screen has none; "chosenOption" the answer judged,
+// in feedback).
+std::string frame_json(const FrameView& view);
 
 // JSON text pieces: strings in ASCII with lower-case \u escapes (invalid UTF-8 becomes
 // U+FFFD), reals in their shortest round-trip form.

@@ -161,8 +161,9 @@ TEST(GameFlowTest, EveryInputInEveryScreen) {
          [](const GameFlow& f) { EXPECT_EQ(f.total_trials, 1); }},
         {"feedback: a press", Screen::feedback, press_at(ON_SECOND_OPTION), false,
          GameState::feedback, 0},
-        {"feedback: Escape stops, the toast runs on", Screen::feedback, key(ActionKind::back), true,
-         GameState::menu, 1, [](const GameFlow& f) { EXPECT_GT(f.feedback_timer, 0); }},
+        {"feedback: Escape stops, the toast runs out on the menu", Screen::feedback,
+         key(ActionKind::back), true, GameState::menu, 1,
+         [](const GameFlow& f) { EXPECT_GT(f.feedback_timer, 0); }},
         {"feedback: menu dropped", Screen::feedback, word("menu"), false, GameState::feedback, 0},
         {"level complete: Space starts the next level", Screen::level_complete,
          key(ActionKind::go_on), true, GameState::playing, 0,
@@ -189,9 +190,9 @@ TEST(GameFlowTest, EveryInputInEveryScreen) {
         {"game complete: next dropped", Screen::game_complete, word("next"), false,
          GameState::game_complete, 0},
         {"guide: Space", Screen::license, key(ActionKind::go_on), false, GameState::license, 0},
-        {"guide: a press leaves", Screen::license, press_at(BESIDE_OPTIONS), true, GameState::menu,
-         0, [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 2); }},
-        {"guide: Escape leaves, keeping the scroll", Screen::license, key(ActionKind::back), true,
+        {"guide: a press keeps the scroll", Screen::license, press_at(BESIDE_OPTIONS), true,
+         GameState::menu, 0, [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 2); }},
+        {"guide: Escape keeps the scroll", Screen::license, key(ActionKind::back), true,
          GameState::menu, 0, [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 2); }},
         {"guide: menu leaves from the top", Screen::license, word("menu"), true, GameState::menu, 0,
          [](const GameFlow& f) { EXPECT_EQ(f.license_scroll_offset, 0); }},
@@ -235,17 +236,88 @@ TEST(GameFlowTest, PageWords) {
     EXPECT_FALSE(action_for_word("next")->new_game_level.has_value());
 }
 
-// The page's start also clears what the last game left; Space on the menu keeps it.
-TEST(GameFlowTest, PageStartClearsTheLastGame) {
-    for (const bool from_page : {true, false}) {
+// Each meaning is one transition, whatever input asks for it: every way to the menu, to the
+// next level or into a new game leaves the flow in the same state; only the page's buttons
+// also clear what the last screens left (the toast, the summary, the guide's scroll).
+TEST(GameFlowTest, EveryWayToOneMeaningEndsTheSame) {
+    enum class Meaning { menu, next_level, new_game };
+    struct Case {
+        const char* name;
+        Screen screen;
+        Action action;
+        Meaning meaning;
+        int records;    // session rows written
+        int level = 0;  // next level and new game: the 0-based level that starts
+    };
+    const std::vector<Case> cases{
+        {"Escape in play", Screen::answering, key(ActionKind::back), Meaning::menu, 1},
+        {"Escape during the toast", Screen::feedback, key(ActionKind::back), Meaning::menu, 1},
+        {"the page's stop", Screen::feedback, word("stop"), Meaning::menu, 1},
+        {"the page's menu on a level summary", Screen::level_complete, word("menu"), Meaning::menu,
+         1},
+        {"the page's menu on the final summary", Screen::game_complete, word("menu"), Meaning::menu,
+         0},
+        {"Space on the final summary", Screen::game_complete, key(ActionKind::go_on), Meaning::menu,
+         0},
+        {"Escape on the guide", Screen::license, key(ActionKind::back), Meaning::menu, 0},
+        {"a press on the guide", Screen::license, press_at(BESIDE_OPTIONS), Meaning::menu, 0},
+        {"the page's menu on the guide", Screen::license, word("menu"), Meaning::menu, 0},
+        {"Space on a level summary", Screen::level_complete, key(ActionKind::go_on),
+         Meaning::next_level, 0, 1},
+        {"a press on a level summary", Screen::level_complete, press_at(BESIDE_OPTIONS),
+         Meaning::next_level, 0, 1},
+        {"the page's next", Screen::level_complete, word("next"), Meaning::next_level, 0, 1},
+        {"Space on the menu", Screen::menu, key(ActionKind::go_on), Meaning::new_game, 0, 0},
+        {"a press on the menu", Screen::menu, press_at(BESIDE_OPTIONS), Meaning::new_game, 0, 0},
+        {"the page's start", Screen::menu, word("start"), Meaning::new_game, 0, 0},
+        {"the page's continue:7", Screen::menu, word("continue:7"), Meaning::new_game, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Flow f;
+        f.reach(c.screen);
+        // What the game so far, and a screen left for the menu, may have left behind.
         f.flow.total_score = 7;
-        f.flow.summary_lines = {"이번 단계 점수 3 / 5"};
-        f.flow.license_scroll_offset = 4;
-        f.flow.apply(from_page ? word("start") : key(ActionKind::go_on));
-        EXPECT_EQ(f.flow.total_score, 0);
-        EXPECT_EQ(f.flow.summary_lines.empty(), from_page);
-        EXPECT_EQ(f.flow.license_scroll_offset, from_page ? 0 : 4);
+        f.flow.total_trials = 9;
+        if (c.meaning != Meaning::next_level) {
+            f.flow.license_scroll_offset = 4;
+            f.flow.summary_lines = {"이번 단계 점수 3 / 5"};
+            if (c.screen != Screen::feedback) {
+                f.flow.feedback_text = "맞았습니다.";
+                f.flow.feedback_timer = 30;
+            }
+        }
+        ASSERT_TRUE(f.flow.apply(c.action));
+        EXPECT_EQ(f.records, c.records);
+        // The page's stop is Escape's twin; its other buttons start clean.
+        const bool clears =
+            c.action.source == InputSource::page && c.action.kind != ActionKind::stop;
+        if (clears || c.meaning == Meaning::next_level) {
+            // A next level has nothing left to clear.
+            EXPECT_FALSE(f.flow.feedback_timer > 0 || !f.flow.feedback_text.empty())
+                << "no toast is left over";
+            EXPECT_EQ(f.flow.license_scroll_offset, 0);
+            EXPECT_TRUE(f.flow.summary_lines.empty());
+        } else {
+            // A key or a press lets the toast run out and keeps the guide where it was.
+            EXPECT_GT(f.flow.feedback_timer, 0);
+            EXPECT_EQ(f.flow.license_scroll_offset, 4);
+        }
+        if (c.meaning == Meaning::menu) {
+            EXPECT_EQ(state_name(f.flow.state), state_name(GameState::menu));
+            EXPECT_FALSE(f.flow.session_active);
+            continue;
+        }
+        EXPECT_EQ(state_name(f.flow.state), state_name(GameState::playing));
+        EXPECT_TRUE(f.flow.session_active);
+        EXPECT_TRUE(f.flow.level_study_active());
+        EXPECT_EQ(f.flow.level_manager.current_level, c.level);
+        EXPECT_EQ(f.flow.pending_advance, false);
+        EXPECT_EQ(f.flow.chosen_option, -1);
+        // A new game counts from 0; the next level keeps the game's totals.
+        const bool new_game = c.meaning == Meaning::new_game;
+        EXPECT_EQ(f.flow.total_score, new_game ? 0 : 7);
+        EXPECT_EQ(f.flow.total_trials, new_game ? 0 : 9);
     }
 }
 

@@ -1,6 +1,6 @@
 // Tests of the text forms the host page reads: JSON strings in pure ASCII with their
-// escapes, reals in their shortest round-trip form, colour texts, and a text block's
-// members in the order its style was passed.
+// escapes, reals in their shortest round-trip form, colour texts, a text block's members
+// in the order its style was passed, and the typed frame's names and numbers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -133,6 +133,55 @@ TEST(PayloadJson, BlockStyleFollowsTheBaseFieldsInTheOrderPassed) {
         R"({"x": 1, "y": 2, "w": 3, "h": 4, "text": "\"a\"", "color": "#010203", )"
         R"("lineHeight": 0.5, "fontSize": 20, "bgColor": "#ffffff"})";
     EXPECT_NE(json.find(R"("contentBlocks": [)" + block + "]"), std::string::npos) << json;
+}
+
+// The typed frame names the screen, and the toast's and dialog's kinds where they show.
+TEST(FrameJson, NamesTheScreenToastAndDialog) {
+    const auto view = [](ScreenKind screen, GameState state) {
+        FrameView v;
+        v.screen = screen;
+        v.state = state;
+        v.level_count = 20;
+        return v;
+    };
+    FrameView study_panel = view(ScreenKind::question_study, GameState::playing);
+    study_panel.level = 4;
+    study_panel.question = 2;
+    study_panel.question_count = 5;
+    FrameView wrong = view(ScreenKind::feedback, GameState::feedback);
+    wrong.toast = true;
+    wrong.chosen_option = 3;
+    FrameView right = wrong;
+    right.toast_good = true;
+    const std::string rest = R"("question": 0, "questionCount": 0, "level": 0, "levelCount": 20)";
+    struct Case {
+        FrameView view;
+        std::string json;
+    };
+    const Case cases[] = {
+        {view(ScreenKind::menu, GameState::menu),
+         R"({"screen": "menu", "toastKind": null, "dialogKind": null, )" + rest +
+             R"(, "chosenOption": -1})"},
+        {study_panel,
+         R"({"screen": "question_study", "toastKind": null, "dialogKind": null, "question": 2, )"
+         R"("questionCount": 5, "level": 4, "levelCount": 20, "chosenOption": -1})"},
+        {wrong, R"({"screen": "feedback", "toastKind": "bad", "dialogKind": null, )" + rest +
+                    R"(, "chosenOption": 3})"},
+        {right, R"({"screen": "feedback", "toastKind": "good", "dialogKind": null, )" + rest +
+                    R"(, "chosenOption": 3})"},
+        {view(ScreenKind::guide, GameState::license),
+         R"({"screen": "guide", "toastKind": null, "dialogKind": "guide", )" + rest +
+             R"(, "chosenOption": -1})"},
+        {view(ScreenKind::level_complete, GameState::level_complete),
+         R"({"screen": "level_complete", "toastKind": null, "dialogKind": "level_complete", )" +
+             rest + R"(, "chosenOption": -1})"},
+        {view(ScreenKind::game_complete, GameState::game_complete),
+         R"({"screen": "game_complete", "toastKind": null, "dialogKind": "game_complete", )" +
+             rest + R"(, "chosenOption": -1})"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame_json(c.view), c.json);
+    }
 }
 
 }  // namespace

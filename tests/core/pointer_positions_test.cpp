@@ -24,7 +24,7 @@ class TellingHostPage : public HostPage {
     bool has_bridge() override { return false; }
     bool focus_canvas() override { return false; }
     std::optional<std::string> consume_action() override { return std::nullopt; }
-    bool set_state(const std::string&) override { return false; }
+    bool set_state(const std::string&, const std::string&) override { return false; }
 };
 
 TEST(DesktopPointer, MetricsAreNeverAskedFor) {

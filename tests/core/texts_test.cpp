@@ -38,6 +38,8 @@ const TextRow EXPECTED_ROWS[] = {
     {"pick_answer", "알맞은 것을 골라 주세요."},
     {"correct", "맞았습니다."},
     {"wrong", "규칙을 다시 떠올려 보세요."},
+    {"level_score", "이번 단계 점수"},
+    {"total_score", "전체 점수"},
 };
 
 const std::vector<std::string_view> EXPECTED_GUIDE_LINES = {
@@ -74,7 +76,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-TEST(TextTable, NineteenRowsInOrderByteForByte) {
+TEST(TextTable, EveryRowInOrderByteForByte) {
     ASSERT_EQ(TRANSLATIONS.size(), std::size(EXPECTED_ROWS));
     for (std::size_t i = 0; i < TRANSLATIONS.size(); ++i) {
         EXPECT_EQ(TRANSLATIONS[i].first, EXPECTED_ROWS[i].key) << "row " << i;

@@ -57,7 +57,9 @@ class ScriptedPage : public HostPage {
         }
         return word;
     }
-    bool set_state(const std::string&) override { return bridge && !calls_fail; }
+    bool set_state(const std::string&, const std::string&) override {
+        return bridge && !calls_fail;
+    }
 };
 
 // Everything a carried-out action would change.

@@ -29,7 +29,7 @@ class RecordingPage : public byeorisom::HostPage {
     bool has_bridge() override { return true; }
     bool focus_canvas() override { return true; }
     std::optional<std::string> consume_action() override { return std::nullopt; }
-    bool set_state(const std::string& json_text) override {
+    bool set_state(const std::string& json_text, const std::string&) override {
         offered.push_back(json_text);
         return true;
     }

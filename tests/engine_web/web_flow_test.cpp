@@ -34,6 +34,7 @@ class FakeHostPage : public HostPage {
     bool bridge = true;
     bool set_state_fails = false;
     std::vector<std::string> offered;
+    std::vector<std::string> frames;  // the typed frame handed beside each state text
     std::vector<int> finished_levels;
     int focus_calls = 0;
 
@@ -54,11 +55,12 @@ class FakeHostPage : public HostPage {
         actions.pop_front();
         return word;
     }
-    bool set_state(const std::string& json_text) override {
+    bool set_state(const std::string& json_text, const std::string& frame_json) override {
         if (!bridge) {
             return false;
         }
         offered.push_back(json_text);
+        frames.push_back(frame_json);
         return !set_state_fails;
     }
     void level_finished(int level) override { finished_levels.push_back(level); }
@@ -410,6 +412,89 @@ TEST_F(WebFlow, ThePageIsToldEachLevelFinishedOnce) {
     EXPECT_EQ(rows[1].status, "completed");
     EXPECT_EQ(rows[1].correct_actions, 5);
     EXPECT_EQ(rows[1].score, 5);
+}
+
+// Beside every state text the page gets the typed frame, naming the screen, the toast's
+// and the dialog's kind and the numbers it shows; the state text itself stays as it was.
+TEST_F(WebFlow, TypedFrameNamesEveryScreenBesideTheStateText) {
+    const auto frame = [](const char* screen, const char* toast, const char* dialog, int question,
+                          int questions, int level, int chosen) {
+        const auto name = [](const char* value) {
+            return value == nullptr ? std::string("null") : "\"" + std::string(value) + "\"";
+        };
+        return "{\"screen\": \"" + std::string(screen) + "\", \"toastKind\": " + name(toast) +
+               ", \"dialogKind\": " + name(dialog) + ", \"question\": " + std::to_string(question) +
+               ", \"questionCount\": " + std::to_string(questions) +
+               ", \"level\": " + std::to_string(level) +
+               ", \"levelCount\": 20, \"chosenOption\": " + std::to_string(chosen) + "}";
+    };
+    // The answer chosen by the page, right or wrong, kept for the frame that reports it.
+    int chosen = -1;
+    auto choose = [&](bool rightly) {
+        const Trial& trial = game->level_manager.get_current_trial();
+        const int count = static_cast<int>(trial.options.size());
+        chosen = rightly ? trial.correct_index : (trial.correct_index + 1) % count;
+        host.actions.push_back("choose:" + std::to_string(chosen));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> input;
+        std::function<std::string()> expected;
+    };
+    const std::vector<Step> steps{
+        {"the menu", [] {}, [&] { return frame("menu", nullptr, nullptr, 0, 0, 0, -1); }},
+        {"the guide", [&] { host.actions.push_back("guide"); },
+         [&] { return frame("guide", nullptr, "guide", 0, 0, 0, -1); }},
+        {"the menu again", [&] { host.actions.push_back("menu"); },
+         [&] { return frame("menu", nullptr, nullptr, 0, 0, 0, -1); }},
+        {"level 3's medicines", [&] { host.actions.push_back("continue:3"); },
+         [&] { return frame("study", nullptr, nullptr, 0, 5, 3, -1); }},
+        {"its first question", [&] { push_key(SDLK_SPACE); },
+         [&] { return frame("question", nullptr, nullptr, 1, 5, 3, -1); }},
+        {"a right answer", [&] { choose(true); },
+         [&] { return frame("feedback", "good", nullptr, 1, 5, 3, chosen); }},
+        {"the second question", [&] { run_out_feedback(); },
+         [&] { return frame("question", nullptr, nullptr, 2, 5, 3, -1); }},
+        {"a wrong answer", [&] { choose(false); },
+         [&] { return frame("feedback", "bad", nullptr, 2, 5, 3, chosen); }},
+        {"the level's summary",
+         [&] {
+             run_out_feedback();
+             for (int question = 3; question <= 5; ++question) {
+                 push_key(SDLK_RETURN);
+                 step();
+                 run_out_feedback();
+             }
+         },
+         [&] { return frame("level_complete", nullptr, "level_complete", 0, 5, 3, -1); }},
+        {"level 20's medicines",
+         [&] {
+             host.actions = {"menu", "continue:20"};
+             step();
+         },
+         [&] { return frame("study", nullptr, nullptr, 0, 5, 20, -1); }},
+        {"the game's summary",
+         [&] {
+             push_key(SDLK_SPACE);
+             step();
+             for (int question = 1; question <= 5; ++question) {
+                 push_key(SDLK_RETURN);
+                 step();
+                 run_out_feedback();
+             }
+         },
+         [&] { return frame("game_complete", nullptr, "game_complete", 0, 5, 20, -1); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.input();
+        step();
+        ASSERT_EQ(host.frames.size(), host.offered.size());
+        EXPECT_EQ(host.frames.back(), s.expected());
+    }
+    // The state texts beside them are the ones the page has always had.
+    EXPECT_EQ(host.offered[0], MENU_TEXT);
+    EXPECT_EQ(host.offered[2], MENU_TEXT);
 }
 
 TEST_F(WebFlow, FramesAreDrawnOnlyWhenWhatTheyShowChanges) {

@@ -1,18 +1,29 @@
-// Texts the tests take from the game's own source, so the page's copies are checked
-// against the game rather than against a second copy here.
+// The game's facts and texts as the tests read them: web/facts.js, which make_web_facts
+// writes from the game's own tables and a test keeps equal to them, so the page's copies
+// are checked against the game rather than against a second copy here.
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import vm from "node:vm";
 
 const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 
-// The guide text as the game defines it (the concatenated literals of LICENSE_TEXT).
-export function guideTextFromGame() {
-  const source = readFileSync(path.join(REPO_ROOT, "game/core/language.cpp"), "utf8");
-  const match = source.match(/LICENSE_TEXT\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);/);
-  if (!match) {
-    throw new Error("LICENSE_TEXT not found in game/core/language.cpp");
+function loadFacts() {
+  const sandbox = { window: {} };
+  vm.runInNewContext(readFileSync(path.join(REPO_ROOT, "web/facts.js"), "utf8"), sandbox);
+  const facts = sandbox.window.BYEORISOM_FACTS;
+  if (!facts || typeof facts !== "object") {
+    throw new Error("web/facts.js sets no window.BYEORISOM_FACTS");
   }
-  const literals = [...match[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
-  return literals.join("").replace(/\\n/g, "\n").replace(/\\"/g, '"').replace(/\\\\/g, "\\");
+  return facts;
+}
+
+export const FACTS = loadFacts();
+
+// The game's short texts by key (FACTS.texts.correct is the right answer's toast).
+export const TEXTS = FACTS.texts;
+
+// The guide text as the game defines it: its lines, each ended by a line break.
+export function guideTextFromGame() {
+  return FACTS.guideLines.map((line) => line + "\n").join("");
 }

@@ -1,9 +1,15 @@
 // What a player does in the real game, shared by the tests that play it: starting a game,
-// reading the medicines, answering, and the record files they leave, read as rows.
-export const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
-export const ANSWER_FILE = "vantel_55_medication_prospective_answers.csv";
-export const STUDY_CENTER_LINE = "복약 규칙을 외워 두세요.";
-export const FEEDBACK = ["맞았습니다.", "규칙을 다시 떠올려 보세요."];
+// reading the medicines, answering, and the record files they leave, read as rows. Names
+// and texts come from the game's facts (web/facts.js), never typed again here.
+import { FACTS, TEXTS } from "./game_texts.mjs";
+
+export const SESSION_FILE = FACTS.sessionFileName;
+export const ANSWER_FILE = FACTS.answerFileName;
+export const STUDY_CENTER_LINE = TEXTS.study_now;
+export const FEEDBACK = [TEXTS.correct, TEXTS.wrong];
+// The top bar's question line, e.g. 문항 2 / 5.
+export const questionLine = (question) =>
+  `${TEXTS.question} ${question} / ${FACTS.questionsPerLevel}`;
 
 // A player reads the medicines first: a press sooner than 0.7 s after the list appeared
 // is taken for the second half of a double tap and kept from the game.
@@ -28,7 +34,7 @@ export async function answerQuestions(page, count) {
         [...document.querySelectorAll("#hud-left > div")][1]?.textContent === left &&
         document.getElementById("toast").textContent === "" &&
         document.querySelectorAll(".option").length >= 4,
-      `문항 ${question} / 5`,
+      questionLine(question),
     );
     const box = await page.locator(".option").first().boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
