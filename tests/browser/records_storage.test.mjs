@@ -256,6 +256,59 @@ test("a record the store refused, held only in memory, is stored after the next 
   }
 });
 
+test("a session's own record takes the place of a recovered copy, whichever reaches the store first", async () => {
+  // The page and records.js without the game: records are handed over as the game does.
+  const standIn = await startServer({ replacements: { "/byeorisom.js": "" } });
+  const browser = await openBrowser();
+  try {
+    const { page } = browser;
+    await page.goto(standIn.url);
+    // Steps: "recover <text> <minutes ago>" writes an open copy of a tab that is gone and
+    // lets the page find it; "own <text>" hands the session's own record over; "other"
+    // hands over another session's record.
+    const cases = [
+      ["recovered, then its own record", ["recover r 5", "other", "own real"], "other|real"],
+      ["its own record, then a late recovered copy", ["own real", "recover r 0"], "real"],
+      ["an older copy, then a newer one", ["recover old 9", "recover new 1", "other"], "new|other"],
+      ["a newer copy, then an older one", ["recover new 1", "recover old 9"], "new"],
+    ];
+    for (const [name, steps, expected] of cases) {
+      const text = await page.evaluate(async ([file, steps, name]) => {
+        const records = window.ByeorisomRecords;
+        const id = name.replace(/\W/g, "") + "-s";
+        for (const step of steps) {
+          const [kind, text, minutes] = step.split(" ");
+          if (kind === "recover") {
+            const copy = { id, file, header: "H\r\n", text: text + "\r\n", tab: "gone",
+                           at: Date.now() - Number(minutes) * 60000, seq: 0 };
+            localStorage.setItem("byeorisom-open:" + id, JSON.stringify(copy));
+            document.dispatchEvent(new Event("visibilitychange"));
+            while (localStorage.getItem("byeorisom-open:" + id) !== null) {
+              await new Promise((resolve) => setTimeout(resolve, 20));
+            }
+          } else if (kind === "own") {
+            await records.append(file, "H\r\n", text + "\r\n", id);
+          } else {
+            await records.append(file, "H\r\n", "other\r\n", id + "-other");
+          }
+          await records.flush();
+        }
+        return records.readFile(file);
+      }, [name.replace(/ /g, "_") + ".csv", steps, name]);
+      assert.equal(text, "H\r\n" + expected.split("|").join("\r\n") + "\r\n", name);
+    }
+    assert.deepEqual(
+      await page.evaluate(() => Object.keys(localStorage)),
+      [],
+      "nothing left in the journal",
+    );
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+    await standIn.close();
+  }
+});
+
 // A page of our own making with only the bridge and the canvas metrics, the game's two
 // objects: it sends words and keeps the last state.
 const MINIMAL_PAGE = `<!doctype html>
