@@ -534,7 +534,7 @@
         const waiting = journalGet(RECORD_KEY + entry.id);
         // Into the record journal first, then out of the open ones: never in neither. The
         // session's own record, already waiting there, is not overwritten.
-        if (waiting && (!waiting.recovered || !replaces(record, waiting))) {
+        if (waiting && !replaces(record, waiting)) {
           journalRemove(key, raw);
         } else if (journalSet(RECORD_KEY + entry.id, record) !== null) {
           journalRemove(key, raw);
