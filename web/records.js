@@ -123,8 +123,16 @@
 
   // ---- IndexedDB ----
 
+  // One connection for the visit, opened on first use: transactions made on it run in the
+  // order they were made, so records reach the store in the order they were handed over.
+  // Another tab's newer layout, or a closed connection, makes the next use open anew.
+  let connection = null;
+
   function openDatabase() {
-    return new Promise((resolve, reject) => {
+    if (connection) {
+      return connection;
+    }
+    const opening = new Promise((resolve, reject) => {
       let request;
       try {
         request = window.indexedDB.open(DATABASE, 1);
@@ -138,13 +146,39 @@
       };
       request.onsuccess = () => {
         const database = request.result;
-        // Another tab's newer layout takes over; this connection steps aside.
-        database.onversionchange = () => database.close();
+        const forget = () => {
+          if (connection === opening) {
+            connection = null;
+          }
+        };
+        database.onversionchange = () => {
+          database.close();
+          forget();
+        };
+        database.onclose = forget;
         resolve(database);
       };
       request.onerror = () => reject(request.error);
       request.onblocked = () => reject(new Error("blocked"));
     });
+    connection = opening;
+    opening.catch(() => {
+      if (connection === opening) {
+        connection = null;
+      }
+    });
+    return opening;
+  }
+
+  // A transaction on the visit's connection; one that cannot be made any more (the
+  // connection closed under it) opens a new connection for the next use.
+  function transactionOn(database, mode) {
+    try {
+      return database.transaction(STORE, mode);
+    } catch (error) {
+      connection = null;
+      throw error;
+    }
   }
 
   function storedForm(entry) {
@@ -167,7 +201,7 @@
         new Promise((resolve, reject) => {
           let transaction;
           try {
-            transaction = database.transaction(STORE, "readwrite");
+            transaction = transactionOn(database, "readwrite");
             const store = transaction.objectStore(STORE);
             const lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
             lookup.onsuccess = () => {
@@ -181,18 +215,11 @@
               store.add(storedForm(entry));
             };
           } catch (error) {
-            database.close();
             reject(error);
             return;
           }
-          transaction.oncomplete = () => {
-            database.close();
-            resolve();
-          };
-          transaction.onabort = () => {
-            database.close();
-            reject(transaction.error || new Error("aborted"));
-          };
+          transaction.oncomplete = () => resolve();
+          transaction.onabort = () => reject(transaction.error || new Error("aborted"));
         }),
     );
   }
@@ -203,7 +230,7 @@
         new Promise((resolve, reject) => {
           const records = [];
           try {
-            const transaction = database.transaction(STORE, "readonly");
+            const transaction = transactionOn(database, "readonly");
             const request = transaction.objectStore(STORE).openCursor();
             request.onsuccess = () => {
               const cursor = request.result;
@@ -212,16 +239,9 @@
                 cursor.continue();
               }
             };
-            transaction.oncomplete = () => {
-              database.close();
-              resolve(records);
-            };
-            transaction.onabort = () => {
-              database.close();
-              reject(transaction.error);
-            };
+            transaction.oncomplete = () => resolve(records);
+            transaction.onabort = () => reject(transaction.error);
           } catch (error) {
-            database.close();
             reject(error);
           }
         }),
@@ -363,9 +383,21 @@
     return flushing;
   }
 
-  // Resolves to whether every record is stored now.
+  // Writes handed to the store and not yet answered.
+  const writing = new Set();
+  function tracked(promise) {
+    writing.add(promise);
+    const settle = () => writing.delete(promise);
+    promise.then(settle, settle);
+    return promise;
+  }
+
+  // Resolves, once the writes under way have been answered, to whether every record
+  // handed over so far is stored.
   function flush() {
-    return flushPass().then((failed) => failed.size === 0);
+    return Promise.allSettled([...writing])
+      .then(flushPass)
+      .then((failed) => failed.size === 0);
   }
 
   function append(fileName, header, recordText, id) {
@@ -392,19 +424,23 @@
     };
     // Records refused before go first, at this next chance, in the order they were written.
     if (somethingUnstored || unsaved.size > (raw === null ? 1 : 0)) {
-      return flushPass().then((failed) => {
-        if (failed.has(entry.id)) {
-          refused(new Error("not stored"));
-        }
-      });
+      return tracked(
+        flushPass().then((failed) => {
+          if (failed.has(entry.id)) {
+            refused(new Error("not stored"));
+          }
+        }),
+      );
     }
-    return addToDatabase(entry).then(() => {
-      if (raw !== null) {
-        journalRemove(key, raw);
-      } else if (unsaved.get(entry.id) === entry) {
-        unsaved.delete(entry.id);
-      }
-    }, refused);
+    return tracked(
+      addToDatabase(entry).then(() => {
+        if (raw !== null) {
+          journalRemove(key, raw);
+        } else if (unsaved.get(entry.id) === entry) {
+          unsaved.delete(entry.id);
+        }
+      }, refused),
+    );
   }
 
   // The open session's record as it would read if stopped now; only a page that is gone
@@ -426,7 +462,7 @@
     openIds.add(entry.id);
     startHeartbeat();
     if (journalSet(OPEN_KEY + entry.id, entry) === null) {
-      addToDatabase({ ...entry, recovered: true }).catch(sayUnkept);
+      tracked(addToDatabase({ ...entry, recovered: true })).catch(sayUnkept);
     }
   }
 

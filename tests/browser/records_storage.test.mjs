@@ -23,17 +23,17 @@ function oldTabletWithMovableClock() {
 }
 
 // A private window or a full disk: localStorage takes no writes at all. IndexedDB refuses
-// too while the page's `storeBroken` is set.
+// writes too while the page's `storeBroken` is set.
 function storageThatRefuses() {
   Storage.prototype.setItem = function () {
     throw new DOMException("the quota is used up", "QuotaExceededError");
   };
-  const open = indexedDB.open.bind(indexedDB);
-  indexedDB.open = function (...args) {
-    if (window.storeBroken) {
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
+    if (window.storeBroken && mode === "readwrite") {
       throw new DOMException("the disk is full", "QuotaExceededError");
     }
-    return open(...args);
+    return transaction.call(this, names, mode, ...rest);
   };
 }
 
@@ -180,7 +180,7 @@ test("localStorage refusing writes: a tab killed mid-level leaves its session be
     await startAndRead(page);
     await answerQuestions(page, 2);
     // Gives the store its moment, as the player reading the next question does.
-    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.ByeorisomRecords.flush()), true);
     const session = await browser.context.newCDPSession(page);
     const crashed = page.waitForEvent("crash");
     session.send("Page.crash").catch(() => {});
