@@ -508,9 +508,10 @@
     }
   }
 
+  // The open copy carries its own time; the beat takes over between changes.
   function startHeartbeat() {
-    beat();
     if (heartbeat === null) {
+      beat();
       heartbeat = setInterval(beat, HEARTBEAT_MS);
     }
   }
