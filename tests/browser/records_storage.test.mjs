@@ -6,8 +6,14 @@ import assert from "node:assert/strict";
 
 import { startServer, startGameServer } from "./support/server.mjs";
 import { openBrowser } from "./support/browser.mjs";
-import { SESSION_FILE, ANSWER_FILE, FEEDBACK, startAndRead, answerQuestions, csvRows } from
-  "./support/play.mjs";
+import {
+  SESSION_FILE,
+  ANSWER_FILE,
+  FEEDBACK,
+  startAndRead,
+  answerQuestions,
+  csvRows,
+} from "./support/play.mjs";
 
 const HOUR_MS = 60 * 60 * 1000;
 const UNKEPT_NOTICE =
@@ -114,7 +120,10 @@ test("without Web Locks a tab left open 13 hours is alive, and its own record re
     await answerQuestions(tabA, 2);
 
     // The night passes; tab A is put behind the tab opened in the morning, and says so.
-    await tabA.evaluate((ms) => localStorage.setItem("test-clock-moved-ms", String(ms)), 13 * HOUR_MS);
+    await tabA.evaluate(
+      (ms) => localStorage.setItem("test-clock-moved-ms", String(ms)),
+      13 * HOUR_MS,
+    );
     await tabA.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
     const tabB = await browser.context.newPage();
     await goToGame(tabB);
