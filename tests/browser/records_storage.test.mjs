@@ -84,8 +84,12 @@ async function stopWithEscape(page) {
 
 // Each session row with its answer count, and each answer row's session.
 async function recordsOf(page) {
-  const sessions = csvRows(await readStored(page, SESSION_FILE));
-  const answers = csvRows(await readStored(page, ANSWER_FILE));
+  const rows = async (file) => {
+    const text = await readStored(page, file);
+    return text === "" ? [] : csvRows(text);
+  };
+  const sessions = await rows(SESSION_FILE);
+  const answers = await rows(ANSWER_FILE);
   return {
     sessions: sessions.map((row) => ({
       status: row.status,
