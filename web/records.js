@@ -1,7 +1,7 @@
 // The game's record files kept in this browser, safe with several tabs at once: every
 // record is one IndexedDB entry added in a transaction of its own (never a whole file
 // written back from a copy), journalled first in localStorage until IndexedDB confirms it,
-// and de-duplicated by the id each record carries. A file is put together when it is read.
+// and kept once by its id, a session's own record over a copy recovered for it.
 (function () {
   "use strict";
 
