@@ -1,6 +1,6 @@
 // The browser build's entry and frame loop. The browser calls one frame per animation
 // tick and gets control back after it, so exactly one frame runs between two yields.
-// Records go to the page's record store one call per record.
+// Records go to the page's record store one call per record, or to the game's own.
 #include "web_entry.hpp"
 
 #include <SDL.h>
@@ -86,7 +86,7 @@ int run_web() {
     WebRun& run = web_run();
     EngineServices services;
     services.host_page = &run.host_page;
-    services.record_store = std::make_shared<BrowserRecordStore>();
+    services.record_store = browser_record_store();
     try {
         run.game = std::make_unique<Game>(std::move(services));
     } catch (const std::exception& error) {

@@ -6,6 +6,10 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <utility>
+
+#include "fallback_record_store.hpp"
 
 namespace byeorisom {
 
@@ -146,6 +150,119 @@ EM_JS(void, js_records_drop_open, (const char* id), {
     }
 });
 
+EM_JS(int, js_page_offers_records, (), {
+    try {
+        var records = window.ByeorisomRecords;
+        return records && typeof records.append === "function" ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The game's own store, for a page without one: records.js's layout exactly (its database,
+// its entries, its journal keys), so the full page reads these records on its next load.
+// The record is journalled at once and stays there until IndexedDB has it; a copy that
+// was only recovered from an open session gives way to it.
+EM_JS(int, js_own_append, (const char* file, const char* header, int mark, const char* record,
+                           const char* id, double seq), {
+    var entry;
+    try {
+        var headerText = UTF8ToString(header);
+        if (mark && headerText.charCodeAt(0) !== 0xFEFF)
+            headerText = "\ufeff" + headerText;
+        entry = {
+            id: UTF8ToString(id),
+            file: UTF8ToString(file),
+            header: headerText,
+            text: UTF8ToString(record),
+            at: Date.now(),
+            seq: seq
+        };
+    } catch (e) {
+        return 0;
+    }
+    var key = "byeorisom-record:" + entry.id;
+    var raw = null;
+    try {
+        raw = JSON.stringify(entry);
+        window.localStorage.setItem(key, raw);
+    } catch (e) {
+        raw = null;
+    }
+    var request;
+    try {
+        request = window.indexedDB.open("byeorisom-records", 1);
+    } catch (e) {
+        return raw === null ? 0 : 1;
+    }
+    request.onupgradeneeded = function() {
+        var made = request.result.createObjectStore("records", {autoIncrement: true});
+        made.createIndex("id", "id", {unique: true});
+    };
+    request.onsuccess = function() {
+        var database = request.result;
+        try {
+            var transaction = database.transaction("records", "readwrite");
+            var store = transaction.objectStore("records");
+            var lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
+            lookup.onsuccess = function() {
+                var cursor = lookup.result;
+                if (cursor && cursor.value.recovered !== true)
+                    return;
+                if (cursor)
+                    cursor.delete();
+                store.add({id: entry.id, file: entry.file, header: entry.header, text: entry.text});
+            };
+            transaction.oncomplete = function() {
+                database.close();
+                try {
+                    if (raw !== null && window.localStorage.getItem(key) === raw)
+                        window.localStorage.removeItem(key);
+                } catch (e) {
+                }
+            };
+            transaction.onabort = function() { database.close(); };
+        } catch (e) {
+            database.close();
+        }
+    };
+    request.onerror = function() {};
+    return 1;
+});
+
+// The open session's copy, for records.js to recover if this page dies with it: the page
+// says it lives by a Web Lock where there are locks, else by the time it last wrote.
+EM_JS(void, js_own_keep_open, (const char* file, const char* header, const char* record,
+                               const char* id, const char* page, double seq, int lock), {
+    try {
+        var owner = UTF8ToString(page);
+        var entry = {
+            id: UTF8ToString(id),
+            file: UTF8ToString(file),
+            header: UTF8ToString(header),
+            text: UTF8ToString(record),
+            tab: owner,
+            at: Date.now(),
+            seq: seq
+        };
+        if (lock && navigator.locks)
+            navigator.locks
+                .request("byeorisom-tab:" + owner, function() { return new Promise(function() {}); })
+                .catch(function(e) {});
+        window.localStorage.setItem("byeorisom-open:" + entry.id, JSON.stringify(entry));
+        window.localStorage.setItem("byeorisom-alive:" + owner, String(entry.at));
+    } catch (e) {
+    }
+});
+
+EM_JS(void, js_own_drop_open, (const char* id, const char* page), {
+    try {
+        window.localStorage.removeItem("byeorisom-open:" + UTF8ToString(id));
+        window.localStorage.removeItem("byeorisom-alive:" + UTF8ToString(page));
+    } catch (e) {
+    }
+});
+
 EM_JS(void, js_on_page_leave, (), {
     try {
         window.addEventListener(
@@ -216,6 +333,37 @@ void BrowserRecordStore::keep_open(const std::string& file_name, const std::stri
 
 void BrowserRecordStore::drop_open(const std::string& id) {
     js_records_drop_open(id.c_str());
+}
+
+bool GameRecordStore::append(const std::string& file_name, const std::string& header,
+                             const std::string& record, const std::string& id) {
+    const bool mark = header.rfind("\xEF\xBB\xBF", 0) == 0;
+    return js_own_append(file_name.c_str(), header.c_str(), mark ? 1 : 0, record.c_str(),
+                         id.c_str(), written_++) != 0;
+}
+
+void GameRecordStore::keep_open(const std::string& file_name, const std::string& header,
+                                const std::string& record, const std::string& id) {
+    js_own_keep_open(file_name.c_str(), header.c_str(), record.c_str(), id.c_str(),
+                     page_id_.c_str(), written_++, holds_lock_ ? 0 : 1);
+    holds_lock_ = true;
+}
+
+void GameRecordStore::drop_open(const std::string& id) {
+    js_own_drop_open(id.c_str(), page_id_.c_str());
+}
+
+std::shared_ptr<RecordStore> browser_record_store() {
+    FallbackRecordStore::Parts parts;
+    parts.page = std::make_shared<BrowserRecordStore>();
+    parts.own = std::make_shared<GameRecordStore>();
+    parts.page_offers_store = [] { return js_page_offers_records() != 0; };
+    parts.say_own_store = [] {
+        std::cout << "이 페이지에 게임 기록 저장소(window.ByeorisomRecords)가 없어 기록을 이 "
+                     "브라우저에 직접 저장합니다."
+                  << std::endl;
+    };
+    return std::make_shared<FallbackRecordStore>(std::move(parts));
 }
 
 void watch_page_leave() {

@@ -2,6 +2,7 @@
 // needs (the record files kept in the browser's storage, leaving and coming back to the page).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host_page.hpp"
@@ -34,6 +35,29 @@ class BrowserRecordStore : public RecordStore {
                    const std::string& record, const std::string& id) override;
     void drop_open(const std::string& id) override;
 };
+
+// The game's own record store in this browser, for a page that offers none: the same
+// IndexedDB entries and localStorage journal as web/records.js, so the full page reads
+// them on its next load.
+class GameRecordStore : public RecordStore {
+  public:
+    bool append(const std::string& file_name, const std::string& header, const std::string& record,
+                const std::string& id) override;
+    void keep_open(const std::string& file_name, const std::string& header,
+                   const std::string& record, const std::string& id) override;
+    void drop_open(const std::string& id) override;
+
+  private:
+    // Orders this page's records written within one millisecond.
+    double written_ = 0;
+    // Names this page as the owner of its open session's copy.
+    std::string page_id_ = "game-" + random_record_id();
+    bool holds_lock_ = false;
+};
+
+// The page's record store while it offers one, else the game's own (said once on the
+// console).
+std::shared_ptr<RecordStore> browser_record_store();
 
 // byeorisom_page_leave() runs when the player leaves or closes the page, and
 // byeorisom_page_show() when the browser brings back a page it had kept as it was.

@@ -30,7 +30,12 @@
     noRecords: "아직 저장된 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
     recordsSaved: (count) => "기록 " + count + "건을 내려받았습니다.",
     answersSaved: (count) => "문항별 기록 " + count + "건을 내려받았습니다.",
-    recordsUnreadable: "저장된 기록을 읽지 못했습니다. 화면을 새로 고친 뒤 다시 눌러 주세요.",
+    recordsUnreadable:
+      "저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 화면을 새로 고친 뒤 다시 눌러 주세요.",
+    recordsUnkept:
+      "지금은 이 브라우저에 기록을 저장하지 못하고 있습니다. 게임은 계속하셔도 됩니다. " +
+      "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장합니다.",
+    noticeOk: "확인",
   };
 
   const byId = (id) => document.getElementById(id);
@@ -100,6 +105,7 @@
     typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value) ? value : "";
 
   function showNotice(text) {
+    notice.classList.remove("calm");
     notice.textContent = text;
     notice.hidden = false;
   }
@@ -844,6 +850,30 @@
     downloadFile(ANSWER_FILE_NAME, MESSAGES.answersSaved),
   );
 
+  // ---- Records this browser cannot keep for now (records.js says so once) ----
+
+  let recordsNoticeShown = false;
+  window.addEventListener("byeorisom-records-unkept", () => {
+    recordsNoticeShown = true;
+    showNotice(MESSAGES.recordsUnkept);
+    notice.classList.add("calm");
+    const ok = document.createElement("button");
+    ok.type = "button";
+    ok.className = "button secondary notice-ok";
+    ok.textContent = MESSAGES.noticeOk;
+    ok.addEventListener("click", () => {
+      hideNotice();
+      // The second half of a double tap on the button is no answer in the game under it.
+      guardPresses();
+      if (!menu.hidden) {
+        startButton.focus({ preventScroll: true });
+      } else if (stopButton.hidden === false) {
+        focusCanvas();
+      }
+    });
+    notice.append(ok);
+  });
+
   // ---- Loading the game ----
 
   window.Module = {
@@ -865,7 +895,11 @@
   const script = document.createElement("script");
   script.src = "byeorisom.js";
   script.async = true;
-  script.onload = hideNotice;
+  script.onload = () => {
+    if (!recordsNoticeShown) {
+      hideNotice();
+    }
+  };
   script.onerror = () => {
     loading.hidden = true;
     showNotice(MESSAGES.noGameFile);

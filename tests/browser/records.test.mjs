@@ -1,6 +1,7 @@
 // The record files the real browser build keeps: two tabs writing in turn, leaving a level
-// by back and forward, a page thrown away without notice, storage that fails for a while,
-// and the downloads, whose bytes are the files exactly as the desktop game writes them.
+// by back and forward, a page thrown away without notice, storage that fails for a while
+// (and cannot be read meanwhile), and the downloads, whose bytes are the files exactly as
+// the desktop game writes them.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
@@ -20,6 +21,11 @@ const SESSION_HEADER =
   "wrong_actions,hints_used,restarts,score";
 const ANSWER_HEADER =
   "\ufeffsession_started_at,level,question,kind,medicine,chosen,answer,correct,response_ms";
+
+const DOWNLOAD_UNREADABLE =
+  "저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 화면을 새로 고친 뒤 다시 눌러 주세요.";
+const REPORT_UNREADABLE =
+  "이 브라우저에 저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 잠시 뒤 화면을 새로 고쳐 보세요.";
 
 // While the page's localStorage says so, IndexedDB refuses every open as a full disk would.
 function breakStorageWhenAsked() {
@@ -241,11 +247,30 @@ test("records written while storage fails are all kept, once, when it works agai
     await answerQuestions(page, 1);
     await page.keyboard.press("Escape");
     await page.locator("#menu").waitFor({ state: "visible" });
-    // Still failing: the journal holds both, and the download shows them.
-    assert.equal(csvRows(await readStored(page, SESSION_FILE)).length, 2);
+    // Still failing: the journal holds both, and the download and the report say that the
+    // records cannot be read now and that none was deleted, never that there are none.
+    assert.equal(
+      await page.evaluate(
+        () =>
+          Object.keys(localStorage).filter(
+            (key) => key.startsWith("byeorisom-record:") && key.endsWith("-s"),
+          ).length,
+      ),
+      2,
+    );
+    await page.locator("#download-button").click();
+    await page.locator("#records-message", { hasText: "기록" }).waitFor();
+    assert.equal(await page.locator("#records-message").textContent(), DOWNLOAD_UNREADABLE);
+    await page.goto(server.url + "report.html");
+    await page.waitForFunction(
+      (text) =>
+        !document.getElementById("message").hidden &&
+        document.getElementById("message-title").textContent === text,
+      REPORT_UNREADABLE,
+    );
 
     await page.evaluate(() => localStorage.removeItem("test-storage-broken"));
-    await page.reload();
+    await page.goto(server.url);
     await page.locator("#menu").waitFor({ state: "visible" });
     await page.waitForFunction(
       () => Object.keys(localStorage).every((key) => !key.startsWith("byeorisom-record:")),
