@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "constants.hpp"
 
@@ -76,8 +77,8 @@ bool one_of(const std::array<std::string_view, N>& words, std::string_view value
     return std::find(words.begin(), words.end(), value) != words.end();
 }
 
-std::string row_reason(std::size_t row, std::string_view reason) {
-    return std::to_string(row + 1) + "번째 약: " + std::string(reason);
+MedicineListFault row_reason(std::size_t row, std::string reason) {
+    return {static_cast<int>(row) + 1, std::move(reason)};
 }
 
 std::string name_problem(std::string_view name) {
@@ -117,15 +118,15 @@ std::vector<PersonalMedicine> trimmed_list(const std::vector<PersonalMedicine>& 
     return result;
 }
 
-std::string medicine_list_problem(const std::vector<PersonalMedicine>& list) {
+std::optional<MedicineListFault> medicine_list_fault(const std::vector<PersonalMedicine>& list) {
     if (list.size() > static_cast<std::size_t>(MEDICINE_LIST_MAX)) {
         return row_reason(MEDICINE_LIST_MAX, "약은 8개까지 정할 수 있습니다.");
     }
     const std::vector<PersonalMedicine> rows = trimmed_list(list);
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const PersonalMedicine& medicine = rows[row];
-        if (const std::string problem = name_problem(medicine.name); !problem.empty()) {
-            return row_reason(row, problem);
+        if (std::string problem = name_problem(medicine.name); !problem.empty()) {
+            return row_reason(row, std::move(problem));
         }
         if (!one_of(TIMES, medicine.time)) {
             return row_reason(row, "때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.");
@@ -144,7 +145,12 @@ std::string medicine_list_problem(const std::vector<PersonalMedicine>& list) {
         return row_reason(MEDICINE_LIST_MIN - 1,
                           "약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.");
     }
-    return "";
+    return std::nullopt;
+}
+
+std::string medicine_list_problem(const std::vector<PersonalMedicine>& list) {
+    const auto fault = medicine_list_fault(list);
+    return fault ? std::to_string(fault->row) + "번째 약: " + fault->reason : std::string();
 }
 
 }  // namespace byeorisom

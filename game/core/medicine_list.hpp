@@ -3,6 +3,7 @@
 // Reading the list from a file or the page belongs to its callers.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ std::string trimmed(std::string_view text);
 
 // The list with every field trimmed: the form that is checked, stored and played.
 std::vector<PersonalMedicine> trimmed_list(const std::vector<PersonalMedicine>& list);
+
+// Why a list cannot be used: the 1-based row at fault and the Korean reason, without the row.
+struct MedicineListFault {
+    int row = 0;
+    std::string reason;
+};
+
+// The first fault of the list by the rules below, or nothing when it can be used.
+std::optional<MedicineListFault> medicine_list_fault(const std::vector<PersonalMedicine>& list);
 
 // The reason (Korean, naming the 1-based row) the list cannot be used; empty when it can.
 // 0 entries = no list (the built-in table); otherwise 2..8 entries; name trimmed, 1..12
