@@ -148,6 +148,7 @@ bool GameFlow::_go_on(const Action& action) {
         if (action.new_game_level && state == GameState::menu && *action.new_game_level >= 0 &&
             *action.new_game_level < level_manager.get_total_levels()) {
             _reset_start_fields();
+            _choose_medicines();
             start_level(*action.new_game_level);
             return true;
         }
@@ -245,6 +246,7 @@ void GameFlow::start_level(int level_index) {
 void GameFlow::_start_new_game() {
     total_score = 0;
     total_trials = 0;
+    _choose_medicines();
     start_level(0);
 }
 

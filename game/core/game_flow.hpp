@@ -135,6 +135,9 @@ class GameFlow {
     // level-complete dialog's next level, and the way back to the menu from a dialog.
     void _reset_start_fields();
     void _advance_level();
+    // Called as every new game begins, before its first level is built: where a host that
+    // keeps the player's medicine list hands the current one to the level manager.
+    virtual void _choose_medicines() {}
     bool _safe_is_last() const;
 
   private:

@@ -3,7 +3,9 @@
 // guessed at, since the text comes from outside the game.
 #include "medicine_sources.hpp"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <utility>
 
 namespace byeorisom {
@@ -303,19 +305,23 @@ MedicineFile medicines_from_csv(std::string_view text) {
 }
 
 MedicineFile read_medicine_file(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return {{}, "파일이 아니라 폴더입니다."};
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return {{}, "약 목록 파일을 열 수 없습니다."};
+        return {{}, "파일을 열 수 없습니다."};
     }
     std::string text;
     text.resize(MEDICINE_FILE_MAX_BYTES + 1);
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad()) {
-        return {{}, "약 목록 파일을 읽을 수 없습니다."};
+        return {{}, "파일을 읽을 수 없습니다."};
     }
     text.resize(static_cast<std::size_t>(file.gcount()));
     if (text.size() > MEDICINE_FILE_MAX_BYTES) {
-        return {{}, "약 목록 파일이 너무 큽니다. 약 2개에서 8개만 적어 주세요."};
+        return {{}, "파일이 너무 큽니다. 약 2개에서 8개만 적어 주세요."};
     }
     return medicines_from_csv(text);
 }

@@ -25,7 +25,8 @@ struct MedicineFile {
 // 2..8 medicines by the list's rules.
 MedicineFile medicines_from_csv(std::string_view text);
 
-// The same read from the file at `path`.
+// The same read from the file at `path`; a file that cannot be read, or is far too large
+// for a list, is a problem without a line.
 MedicineFile read_medicine_file(const std::string& path);
 
 // The page's list, `[{"name":…,"time":…,"rule":…}, …]`, or `null` for none (an empty list).

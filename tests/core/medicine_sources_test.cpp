@@ -104,13 +104,12 @@ TEST(MedicineCsv, ReadsFilesAndRefusesWhatIsNotAListFile) {
     EXPECT_EQ(names_of(read_medicine_file(path).list),
               (std::vector<std::string>{"혈압약/아침/식후", "당뇨약/저녁/식전"}));
     EXPECT_EQ(read_medicine_file((folder.path() / "none.csv").string()).problem,
-              "약 목록 파일을 열 수 없습니다.");
-    EXPECT_NE(read_medicine_file(folder.path().string()).problem, "") << "a folder";
+              "파일을 열 수 없습니다.");
+    EXPECT_EQ(read_medicine_file(folder.path().string()).problem, "파일이 아니라 폴더입니다.");
     const auto big = (folder.path() / "big.csv").string();
     std::ofstream(big, std::ios::binary) << "name,time,rule\n"
                                          << std::string(MEDICINE_FILE_MAX_BYTES, '\n');
-    EXPECT_EQ(read_medicine_file(big).problem,
-              "약 목록 파일이 너무 큽니다. 약 2개에서 8개만 적어 주세요.");
+    EXPECT_EQ(read_medicine_file(big).problem, "파일이 너무 큽니다. 약 2개에서 8개만 적어 주세요.");
 }
 
 TEST(MedicineJson, ReadsThePagesList) {
