@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 
-import { startGameServer } from "./support/server.mjs";
+import { startGameServer, startServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, PHONE_PORTRAIT } from "./support/browser.mjs";
 import { STUDY_CENTER_LINE, readTheMedicines, csvRows } from "./support/play.mjs";
 
@@ -32,20 +32,30 @@ const TABLE_RULES = new Map([
 ]);
 const TIME_QUESTION = /^(.+)은 언제 드시나요\?$/;
 
+// Stands in for the game where only the page's form is tried: it shows the start screen.
+const STAND_IN_GAME = `
+window.__nobraGameUi.setState(JSON.stringify({ menuVisible: true, blockPointer: true }));
+`;
+
 let server;
+let standInServer;
 before(async () => {
+  standInServer = await startServer({ replacements: { "/byeorisom.js": STAND_IN_GAME } });
   server = await startGameServer();
 });
-after(() => server && server.close());
+after(async () => {
+  await standInServer?.close();
+  await server?.close();
+});
 
-async function openGame(options) {
+async function openGame(options, at = server) {
   const browser = await openBrowser(options);
   // A name that ran as markup would open this dialog.
   browser.page.on("dialog", (dialog) => {
     browser.errors.push(`dialog: ${dialog.message()}`);
     dialog.dismiss().catch(() => {});
   });
-  await browser.page.goto(server.url);
+  await browser.page.goto(at.url);
   await browser.page.locator("#menu").waitFor({ state: "visible" });
   return browser;
 }
@@ -122,7 +132,7 @@ async function downloadAnswers(page) {
 }
 
 test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile names refused", async () => {
-  const { page, errors, close } = await openGame(PHONE_PORTRAIT);
+  const { page, errors, close } = await openGame(PHONE_PORTRAIT, standInServer);
   try {
     assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 기본 약으로 연습합니다.");
     await page.locator("#medicines-button").tap();
