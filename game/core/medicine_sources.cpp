@@ -13,7 +13,6 @@ namespace byeorisom {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-constexpr std::string_view CSV_HEADER = "name,time,rule";
 // The page's list is a few hundred bytes; anything far larger is not a list.
 constexpr std::size_t JSON_MAX_BYTES = 16 * 1024;
 
