@@ -4,8 +4,8 @@
 #include "medicine_list.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <utility>
 
