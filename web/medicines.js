@@ -350,7 +350,24 @@
     (fromPlayer ? backButton : rowsList.querySelector("input")).focus({ preventScroll: true });
   }
 
+  // The second half of a double tap on 저장 or 돌아가기 would land on the start screen,
+  // where any press starts a game; presses there this soon after are dropped.
+  const DOUBLE_TAP_MS = 700;
+  let closedAt = -Infinity;
+  const menu = document.getElementById("menu");
+  window.addEventListener(
+    "click",
+    (event) => {
+      if (menu && menu.contains(event.target) && performance.now() - closedAt < DOUBLE_TAP_MS) {
+        event.stopImmediatePropagation();
+        event.preventDefault();
+      }
+    },
+    { capture: true },
+  );
+
   function closePage() {
+    closedAt = performance.now();
     page.hidden = true;
     for (const other of madeInert) {
       other.inert = false;

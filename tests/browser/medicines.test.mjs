@@ -225,9 +225,16 @@ test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile 
     await fillList(page, OWN, "touch");
     await page.locator("#medicines-save").tap();
     await page.locator("#medicines-page").waitFor({ state: "hidden" });
+    // The second tap of a double tap on 저장 lands on the start screen and starts nothing;
+    // a later one starts the game.
+    await page.locator("#menu-start-line").tap();
+    assert.equal(await page.evaluate(() => window.__nobraGameUi.consumeAction()), null);
+    await page.waitForTimeout(800);
     assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 내 약 3가지로 연습합니다.");
     assert.deepEqual(await page.evaluate(() => window.ByeorisomMedicines.current()), OWN);
     await screenshot(page, "medicines-menu-phone");
+    await page.locator("#menu-start-line").tap();
+    assert.equal(await page.evaluate(() => window.__nobraGameUi.consumeAction()), "start");
 
     // Opened again, it shows the kept list; 8 rows at most.
     await page.locator("#medicines-button").tap();
