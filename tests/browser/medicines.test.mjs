@@ -68,6 +68,10 @@ async function screenshot(page, name) {
 
 const rows = (page) => page.locator("#medicine-rows > li");
 
+// Presses on the start screen sooner than 0.7 s after the list screen closed are taken for
+// the second half of a double tap and start nothing.
+const backOnTheStartScreen = (page) => page.waitForTimeout(750);
+
 // Fills the list screen with `list`, adding rows as needed, as a player would.
 async function fillList(page, list, how) {
   const press = (locator) => (how === "touch" ? locator.tap() : locator.click());
@@ -117,8 +121,9 @@ async function answerLevel(page, rules) {
     const prompt = await page.locator(".block").first().textContent();
     const name = prompt.match(TIME_QUESTION)[1];
     const time = rules.get(name).split(" ")[0];
-    await page.locator(".option", { hasText: new RegExp(`^${time}$`) }).click();
-    await page.locator("#toast", { hasText: "맞았습니다." }).waitFor();
+    const box = await page.locator(".option", { hasText: new RegExp(`^${time}$`) }).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => document.getElementById("toast").textContent === "맞았습니다.");
   }
   await page.locator("#dialog-lines li", { hasText: "이번 단계 점수 5 / 5" }).waitFor();
 }
@@ -229,7 +234,7 @@ test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile 
     // a later one starts the game.
     await page.locator("#menu-start-line").tap();
     assert.equal(await page.evaluate(() => window.__nobraGameUi.consumeAction()), null);
-    await page.waitForTimeout(800);
+    await backOnTheStartScreen(page);
     assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 내 약 3가지로 연습합니다.");
     assert.deepEqual(await page.evaluate(() => window.ByeorisomMedicines.current()), OWN);
     await screenshot(page, "medicines-menu-phone");
@@ -259,6 +264,7 @@ test("a game plays the list: study screens, answers file and report; 되돌리�
     await fillList(page, OWN, "mouse");
     await page.locator("#medicines-save").click();
     await page.locator("#menu").waitFor({ state: "visible" });
+    await backOnTheStartScreen(page);
 
     await page.locator("#start-button").click();
     for (let level = 1; level <= 3; level++) {
@@ -294,6 +300,7 @@ test("a game plays the list: study screens, answers file and report; 되돌리�
     await page.locator("#medicines-page").waitFor({ state: "hidden" });
     assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 기본 약으로 연습합니다.");
     assert.equal(await page.evaluate(() => window.ByeorisomMedicines.current()), null);
+    await backOnTheStartScreen(page);
     // New games draw from the built-in table again: its names with its rules, and some
     // game within a few shows a medicine the list did not have.
     let outsideTheList = false;
