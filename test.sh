@@ -41,6 +41,7 @@ tests/desktop/ending_tests.sh "$root/build/byeorisom"
 step "faults: broken session files and fonts"
 tests/faults/session_log_faults.sh "$root/build/byeorisom"
 tests/faults/font_faults.sh "$root/build/byeorisom"
+tests/faults/medicine_file_faults.sh "$root/build/byeorisom"
 
 step "bounded fuzzing"
 scripts/run_fuzz.sh 20

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "medicine_sources.hpp"
 #include "platform_utils.hpp"
 
 namespace byeorisom {
@@ -71,7 +72,19 @@ ChoiceGame::ChoiceGame(const GameSettings& settings, EngineServices services)
       window_(open_window(settings)),
       screen_(window_surface(window_.get())),
       last_frame_ticks_(SDL_GetPerformanceCounter()),
-      ui_renderer(screen_, language_manager) {}
+      ui_renderer(screen_, language_manager) {
+    level_manager.use_medicines(services.medicines);
+}
+
+void ChoiceGame::_choose_medicines() {
+    if (!IS_WEB_PLATFORM || host_page_ == nullptr) {
+        return;
+    }
+    // A list the page cannot give, or one that breaks the rules, plays the built-in table.
+    const std::optional<std::string> json = host_page_->medicines_json();
+    const auto list = json ? medicines_from_json(*json) : std::nullopt;
+    level_manager.use_medicines(list.value_or(std::vector<PersonalMedicine>{}));
+}
 
 ChoiceGame::~ChoiceGame() = default;
 

@@ -69,6 +69,9 @@ struct EngineServices {
     HostPage* host_page = nullptr;               // the browser's page; never owned
     std::shared_ptr<RecordStore> record_store;   // the browser's storage instead of files
     std::function<std::int64_t()> monotonic_ms;  // empty: the steady clock, in milliseconds
+    // The player's own medicines (the desktop's --medicines file); empty: the built-in table.
+    // In the browser the page's list, read at each new game, takes its place.
+    std::vector<PersonalMedicine> medicines;
 };
 
 // Thrown when the game cannot go on (no window); the entry reports it.
@@ -121,6 +124,10 @@ class ChoiceGame : public GameFlow {
     WebDomOverlay* overlay() const;
 
   protected:
+    // The browser reads the page's list afresh for every new game; the desktop keeps the
+    // list it was started with.
+    void _choose_medicines() override;
+
     // ---- SDL's input as the flow's actions (choice_engine_input.cpp) ----
     void _handle_key(SDL_Keycode key);
     void _pointer_pressed(Point pointer_pos);

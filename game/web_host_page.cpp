@@ -91,6 +91,29 @@ EM_JS(char*, js_consume_action, (int* length), {
     return pointer;
 });
 
+// The page's medicine list for the next game as JSON text ("null" for none), or 0 when the
+// page keeps no list or its list cannot be read; the game checks the list again itself.
+EM_JS(char*, js_medicines_json, (int* length), {
+    var text;
+    try {
+        var keeper = window.ByeorisomMedicines;
+        if (!keeper || typeof keeper.current !== "function")
+            return 0;
+        text = JSON.stringify(keeper.current());
+    } catch (e) {
+        return 0;
+    }
+    if (typeof text !== "string")
+        return 0;
+    var size = lengthBytesUTF8(text);
+    var pointer = _malloc(size + 1);
+    if (!pointer)
+        return 0;
+    stringToUTF8(text, pointer, size + 1);
+    HEAP32[length >> 2] = size;
+    return pointer;
+});
+
 // The state text as the page has always had it, and the typed frame beside it as an object
 // (screen, toastKind, dialogKind, question, questionCount, level, levelCount, chosenOption).
 EM_JS(int, js_set_state, (const char* text, const char* frame), {
@@ -317,6 +340,17 @@ bool BrowserHostPage::set_state(const std::string& json_text, const std::string&
 
 void BrowserHostPage::level_finished(int level) {
     js_level_finished(level);
+}
+
+std::optional<std::string> BrowserHostPage::medicines_json() {
+    int length = 0;
+    char* text = js_medicines_json(&length);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::string json(text, static_cast<std::size_t>(length));
+    std::free(text);
+    return json;
 }
 
 bool BrowserRecordStore::append(const std::string& file_name, const std::string& header,

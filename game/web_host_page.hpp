@@ -23,6 +23,7 @@ class BrowserHostPage : public HostPage {
     std::optional<std::string> consume_action() override;
     bool set_state(const std::string& json_text, const std::string& frame_json) override;
     void level_finished(int level) override;
+    std::optional<std::string> medicines_json() override;
 };
 
 // The page's record store (window.ByeorisomRecords of web/records.js): one call per

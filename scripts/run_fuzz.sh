@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-20}
 build=$root/build-fuzz
-targets=(json_text wrap_words pointer csv_record font_picture)
+targets=(json_text wrap_words pointer csv_record medicine_list font_picture)
 
 # clang and its fuzzer runtime come from Debian's archive, like everything else.
 scripts/install_deps.sh fuzz

@@ -10,6 +10,8 @@ const FILES = [
   "./records.js",
   "./host.js",
   "./host.css",
+  "./medicines.js",
+  "./medicines.css",
   "./byeorisom.js",
   "./byeorisom.wasm",
   "./favicon.svg",

@@ -243,6 +243,7 @@ void GameFlow::_start_new_game(int first_level, Leftovers leftovers) {
     if (leftovers == Leftovers::clear) {
         _clear_leftovers();
     }
+    _choose_medicines();
     start_level(first_level);
 }
 

@@ -142,6 +142,9 @@ class GameFlow {
     void _advance_after_feedback();
     void _ensure_session_started();
     void _layout(int option_count);
+    // Called as every new game begins, before its first level is built: where a host that
+    // keeps the player's medicine list hands the current one to the level manager.
+    virtual void _choose_medicines() {}
 
   private:
     // The toast, the level summary and the guide's scroll: what one screen leaves behind.

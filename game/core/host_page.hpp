@@ -40,6 +40,9 @@ class HostPage {
     // Tells the page the level (1-based) the player has just finished, so it can offer to
     // go on from the next one on a later visit. A page without it ignores it.
     virtual void level_finished(int /*level*/) {}
+    // The player's medicine list the next game uses, as the page's JSON text (`null` for
+    // none); nothing when the page keeps no list or could not say.
+    virtual std::optional<std::string> medicines_json() { return std::nullopt; }
 };
 
 }  // namespace byeorisom

@@ -164,19 +164,34 @@ std::string_view ask_mode_name(AskMode ask) {
 
 LevelManager::LevelManager(std::mt19937::result_type seed) : rng_(seed) {}
 
+bool LevelManager::use_medicines(const std::vector<PersonalMedicine>& list) {
+    plan.clear();
+    const bool usable = medicine_list_problem(list).empty();
+    medicines_ = usable ? trimmed_list(list) : std::vector<PersonalMedicine>{};
+    return usable;
+}
+
 void LevelManager::start_level(int level_index) {
     current_level = level_index;
     current_trial_index = 0;
     score = 0;
     const LevelConfig config = get_level_config(level_index);
 
-    std::array<std::size_t, MEDICINES.size()> rows{};
+    // The same draw over either source: a level asking for more medicines than the player's
+    // list holds uses all of them, in the order drawn.
+    const std::size_t source_size = medicines_.empty() ? MEDICINES.size() : medicines_.size();
+    std::vector<std::size_t> rows(source_size);
     std::iota(rows.begin(), rows.end(), std::size_t{0});
     const auto plan_size = std::min(static_cast<std::size_t>(config.medicine_count), rows.size());
     draw_to_front(rows, rows.size(), plan_size, rng_);
     plan.clear();
     for (std::size_t i = 0; i < plan_size; ++i) {
-        plan.push_back(MEDICINES[rows[i]]);
+        if (medicines_.empty()) {
+            plan.push_back(MEDICINES[rows[i]]);
+        } else {
+            const PersonalMedicine& own = medicines_[rows[i]];
+            plan.push_back({own.name, own.time, own.rule});
+        }
     }
 
     study_screens = {make_study_screen(plan)};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "medicine_list.hpp"
 
 namespace byeorisom {
 
@@ -63,7 +64,14 @@ class LevelManager {
     int score = 0;
     std::vector<Trial> trials;
     std::vector<StudyScreen> study_screens;
-    std::vector<Medicine> plan;  // in the order drawn
+    std::vector<Medicine> plan;  // in the order drawn; views into the table or the list
+
+    // The medicines later levels draw from: the player's own list when it can be used
+    // (trimmed), else the built-in table. Clears the plan that may view the old list; false
+    // when the list was refused and the table is used instead.
+    bool use_medicines(const std::vector<PersonalMedicine>& list);
+    // The list in use; empty while the built-in table is.
+    const std::vector<PersonalMedicine>& medicines() const { return medicines_; }
 
     void start_level(int level_index);
     const Trial& get_current_trial() const;
@@ -76,6 +84,7 @@ class LevelManager {
 
   private:
     std::mt19937 rng_;
+    std::vector<PersonalMedicine> medicines_;
 };
 
 }  // namespace byeorisom

@@ -427,20 +427,22 @@ test("keyboard only on a desktop: every menu button by Tab, a whole level, answe
     await page.keyboard.press("Tab");
     await page.keyboard.press("Shift+Tab");
     const reached = [await focused()];
-    for (let i = 0; i < 4; i++) {
+    for (let i = 0; i < 5; i++) {
       await page.keyboard.press("Tab");
       reached.push(await focused());
     }
     assert.deepEqual(reached, [
       { id: "start-button", ring: true },
       { id: "guide-button", ring: true },
+      { id: "medicines-button", ring: true },
       { id: "download-button", ring: true },
       { id: "download-answers-button", ring: true },
       { id: "report-link", ring: true },
     ]);
-    await page.keyboard.press("Shift+Tab");
-    await page.keyboard.press("Shift+Tab");
-    await page.keyboard.press("Shift+Tab");
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press("Shift+Tab");
+    }
+    assert.equal((await focused()).id, "guide-button");
     await page.keyboard.press("Enter");
     await page.locator("#guide-text").waitFor({ state: "visible" });
     await page.keyboard.press("Escape");

@@ -650,7 +650,7 @@ test("keyboard: Tab reaches every menu button with a visible ring, I opens the g
         };
       });
     const reached = [await focused()];
-    for (let i = 0; i < 5; i++) {
+    for (let i = 0; i < 6; i++) {
       await page.keyboard.press("Tab");
       reached.push(await focused());
     }
@@ -660,6 +660,7 @@ test("keyboard: Tab reaches every menu button with a visible ring, I opens the g
         "start-button",
         "continue-button",
         "guide-button",
+        "medicines-button",
         "download-button",
         "download-answers-button",
         "report-link",

@@ -451,5 +451,179 @@ TEST(LevelManagerFairness, DrawsAreUniformAtEveryKindOfLevel) {
     RecordProperty("chi_square_wrong_pairs", std::to_string(wrong_pair_statistic));
 }
 
+// Personal lists of each size the tests play with: names the built-in table does not have,
+// and rules a question must read from the list, not from the table.
+std::vector<PersonalMedicine> own_list(std::size_t size) {
+    const std::vector<PersonalMedicine> eight = {
+        {"혈압약", "아침", "식후"},    {"당뇨약", "저녁", "식전"},  {"수면제", "밤", "자기 전"},
+        {"Omega-3", "낮", "식후"},     {"칼슘(2정)", "밤", "식전"}, {"비타민·철분", "아침", "식전"},
+        {"유산균 A", "낮", "자기 전"}, {"안약", "저녁", "식후"},
+    };
+    return {eight.begin(), eight.begin() + static_cast<std::ptrdiff_t>(size)};
+}
+
+// With a list, a level plans its medicines from the list only (all of them when it asks for
+// more than the list holds), lists each with the list's own rule, and asks only about them.
+TEST(LevelManagerOwnList, LevelsDrawFromTheListWithItsRules) {
+    struct Case {
+        std::size_t list_size;
+        int index;
+        std::size_t planned;
+    };
+    const Case cases[] = {
+        {2, 0, 2},  {2, 7, 2}, {2, 14, 2}, {3, 0, 2},  {3, 7, 3},
+        {3, 14, 3}, {8, 0, 2}, {8, 7, 3},  {8, 14, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("list of " + std::to_string(c.list_size) + ", level index " +
+                     std::to_string(c.index));
+        const std::vector<PersonalMedicine> list = own_list(c.list_size);
+        std::map<std::string, const PersonalMedicine*> rule_of;
+        for (const PersonalMedicine& medicine : list) {
+            rule_of[medicine.name] = &medicine;
+        }
+        LevelManager manager(4242);
+        ASSERT_TRUE(manager.use_medicines(list));
+        const AskMode ask = get_level_config(c.index).ask;
+        for (int round = 0; round < 30; ++round) {
+            manager.start_level(c.index);
+            ASSERT_EQ(manager.plan.size(), c.planned);
+            std::set<std::string> names;
+            for (std::size_t i = 0; i < manager.plan.size(); ++i) {
+                const Medicine& medicine = manager.plan[i];
+                const std::string name(medicine.name);
+                ASSERT_EQ(rule_of.count(name), 1u) << name << " is not on the list";
+                names.insert(name);
+                EXPECT_EQ(manager.study_screens.at(0).lines.at(i),
+                          name + " - " + rule_of[name]->time + " " + rule_of[name]->rule);
+            }
+            EXPECT_EQ(names.size(), c.planned) << "a plan never holds a medicine twice";
+            for (const Trial& trial : manager.trials) {
+                const int slot = plan_slot_of(manager.plan, trial, ask);
+                ASSERT_GE(slot, 0) << trial.prompt;
+                const PersonalMedicine& own =
+                    *rule_of[std::string(manager.plan[static_cast<std::size_t>(slot)].name)];
+                const std::string expected = ask == AskMode::time       ? own.time
+                                             : ask == AskMode::relation ? own.rule
+                                                                        : own.time + " " + own.rule;
+                EXPECT_EQ(trial.answer, expected) << trial.prompt;
+                EXPECT_EQ(trial.log_fields.at(1).second, own.name) << "the answer log's medicine";
+            }
+        }
+    }
+}
+
+// Whatever the list's size, every ordered plan and every plan entry as a question's subject
+// comes up about equally often.
+TEST(LevelManagerOwnList, DrawsFromTheListAreUniform) {
+    struct Case {
+        std::size_t list_size;
+        int index;
+        std::int64_t plans;  // ordered selections possible
+        std::int64_t planned;
+        // 99.9th percentiles of chi-square at (cells - 1) degrees of freedom.
+        double plan_limit;
+        double medicine_limit;
+    };
+    const Case cases[] = {
+        {2, 0, 2, 2, 10.83, 10.83},       {2, 14, 2, 2, 10.83, 10.83},
+        {3, 0, 6, 2, 20.52, 10.83},       {3, 7, 6, 3, 20.52, 13.82},
+        {8, 0, 56, 2, 93.17, 10.83},      {8, 7, 336, 3, 420.72, 13.82},
+        {8, 14, 1680, 4, 1863.79, 16.27},
+    };
+    LevelManager manager(777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("list of " + std::to_string(c.list_size) + ", level index " +
+                     std::to_string(c.index));
+        const std::vector<PersonalMedicine> list = own_list(c.list_size);
+        ASSERT_TRUE(manager.use_medicines(list));
+        const AskMode ask = get_level_config(c.index).ask;
+        const auto row_of = [&](std::string_view name) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (list[i].name == name) {
+                    return i;
+                }
+            }
+            return list.size();
+        };
+        // A plan's rows read as digits in base (list size); spare codes stay at zero.
+        std::size_t codes = 1;
+        for (std::int64_t i = 0; i < c.planned; ++i) {
+            codes *= c.list_size;
+        }
+        std::vector<std::int64_t> plans(codes);
+        std::vector<std::int64_t> subjects(static_cast<std::size_t>(c.planned));
+        const std::int64_t levels = std::max<std::int64_t>(10 * c.plans, 2000);
+        for (std::int64_t level = 0; level < levels; ++level) {
+            manager.start_level(c.index);
+            std::size_t code = 0;
+            for (const Medicine& medicine : manager.plan) {
+                const std::size_t row = row_of(medicine.name);
+                ASSERT_LT(row, list.size());
+                code = code * c.list_size + row;
+            }
+            ++plans.at(code);
+            for (const Trial& trial : manager.trials) {
+                ++subjects.at(static_cast<std::size_t>(plan_slot_of(manager.plan, trial, ask)));
+            }
+        }
+        EXPECT_LT(chi_square(plans, c.plans), c.plan_limit);
+        EXPECT_LT(chi_square(subjects, c.planned), c.medicine_limit);
+    }
+}
+
+// A list that cannot be used leaves the built-in table in play; an empty list brings it back,
+// and the seed then replays exactly what a manager that never had a list draws.
+TEST(LevelManagerOwnList, NoListOrARefusedListPlaysTheTableAsAlways) {
+    LevelManager plain(31);
+    LevelManager listed(31);
+    ASSERT_TRUE(listed.use_medicines(own_list(3)));
+    EXPECT_EQ(listed.medicines().size(), 3u);
+    EXPECT_FALSE(listed.use_medicines({{"<b>", "아침", "식후"}, {"약", "밤", "식전"}}));
+    EXPECT_TRUE(listed.medicines().empty());
+    ASSERT_TRUE(listed.use_medicines(own_list(2)));
+    ASSERT_TRUE(listed.use_medicines({}));
+    EXPECT_TRUE(listed.plan.empty()) << "a new list drops the plan that viewed the old one";
+    for (int index : {0, 7, 14, 19}) {
+        plain.start_level(index);
+        listed.start_level(index);
+        ASSERT_EQ(plain.study_screens.at(0).lines, listed.study_screens.at(0).lines);
+        ASSERT_EQ(plain.trials.size(), listed.trials.size());
+        for (std::size_t i = 0; i < plain.trials.size(); ++i) {
+            EXPECT_EQ(plain.trials[i].prompt, listed.trials[i].prompt);
+            EXPECT_EQ(plain.trials[i].options, listed.trials[i].options);
+        }
+    }
+}
+
+// The seeded draws of the built-in table, as they were before lists existed: the first
+// levels' plans of seed 20250314.
+TEST(LevelManagerOwnList, TheTableDrawsOfASeedAreUnchanged) {
+    LevelManager manager(20250314);
+    std::vector<std::string> lines;
+    for (int index : {0, 7, 14}) {
+        manager.start_level(index);
+        for (const Medicine& medicine : manager.plan) {
+            lines.emplace_back(medicine.name);
+        }
+        lines.push_back(manager.trials.at(0).prompt + " " + manager.trials.at(0).options.at(0));
+    }
+    const std::vector<std::string> expected = {
+        "비타민",
+        "위장약",
+        "비타민은 언제 드시나요? 낮",
+        "위장약",
+        "관절약",
+        "소화제",
+        "위장약은 식전인가요, 식후인가요? 식후",
+        "소화제",
+        "위장약",
+        "비타민",
+        "혈압약",
+        "소화제은 언제 어떻게 드시나요? 아침 자기 전",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
 }  // namespace byeorisom

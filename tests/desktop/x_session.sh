@@ -43,9 +43,9 @@ check() {  # check NAME COMMAND...
   fi
 }
 
-start_game() {  # start_game PROGRAM: runs it, waits (up to 30 s) for its window
+start_game() {  # start_game PROGRAM [ARGUMENTS...]: runs it, waits (up to 30 s) for its window
   # Only the X server of these tests will do, never a fallback driver.
-  SDL_VIDEODRIVER=x11 "$1" >"$work/out.txt" 2>"$work/err.txt" &
+  SDL_VIDEODRIVER=x11 "$@" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   window=
   for _ in $(seq 300); do

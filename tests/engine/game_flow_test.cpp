@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -592,6 +593,28 @@ TEST_F(GameFlow, FingerAfterAResizeInTheSameBatchIsScaledByTheNewSize) {
     step();
     EXPECT_EQ(game->state, GameState::feedback) << "the press landed on option 1";
     EXPECT_EQ(game->total_trials, 1);
+}
+
+// The desktop's list (its --medicines file) is given once, when the game is made, and every
+// game of the run plays it; there is no page to ask.
+class DesktopMedicines : public GameFixture {};
+
+TEST_F(DesktopMedicines, EveryGameOfTheRunPlaysTheListItWasStartedWith) {
+    EngineServices with_list = services();
+    with_list.medicines = {{" 혈압약", "아침", "식후"}, {"당뇨약", "저녁", "식전 "}};
+    game = std::make_unique<Game>(std::move(with_list));
+    for (int round = 0; round < 2; ++round) {
+        push_key(SDLK_SPACE);
+        step();
+        ASSERT_TRUE(game->level_study_active());
+        const std::vector<std::string>& lines = game->level_manager.study_screens.at(0).lines;
+        ASSERT_EQ(lines.size(), 4u);
+        const std::set<std::string> shown(lines.begin(), lines.begin() + 2);
+        EXPECT_EQ(shown, (std::set<std::string>{"혈압약 - 아침 식후", "당뇨약 - 저녁 식전"}));
+        push_key(SDLK_ESCAPE);
+        step();
+        ASSERT_EQ(game->state, GameState::menu);
+    }
 }
 
 }  // namespace
