@@ -39,7 +39,7 @@ class ListPage : public HostPage {
         actions.pop_front();
         return word;
     }
-    bool set_state(const std::string&) override { return true; }
+    bool set_state(const std::string&, const std::string&) override { return true; }
     std::optional<std::string> medicines_json() override {
         ++list_reads;
         return list_json;
