@@ -758,7 +758,7 @@
     }
     if (!confirmBackdrop.hidden) {
       if (event.key === "Tab") {
-        trapTab(event, [confirmStop, confirmCancel]);
+        trapTab(event, [confirmCancel, confirmStop]);
       } else if (event.key === "Escape") {
         closeConfirm(true);
         event.preventDefault();

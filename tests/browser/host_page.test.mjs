@@ -611,6 +611,16 @@ test("stopping a level: 그만하기 asks first; 계속하기 goes back to the g
       const confirm = page.locator("[role=alertdialog]");
       assert.ok(await confirm.isVisible());
       assert.equal(await page.locator("#confirm-title").textContent(), "그만하시겠어요?");
+      // The filled button, first and focused, keeps the game; 그만하기 is the plain one.
+      assert.deepEqual(
+        await page.evaluate(() => ({
+          order: [...document.querySelectorAll("#confirm button")].map((b) => b.textContent),
+          primary: document.querySelector("#confirm .button.primary").textContent,
+          plain: document.querySelector("#confirm .button.secondary").textContent,
+          focused: document.activeElement.textContent,
+        })),
+        { order: ["계속하기", "그만하기"], primary: "계속하기", plain: "그만하기", focused: "계속하기" },
+      );
       await page.locator("#confirm-cancel").tap();
       assert.equal(await confirm.isVisible(), false);
       assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
