@@ -1,6 +1,8 @@
 // The overlay bridge, the captures and the action words of the browser build.
 #include "web_dom_overlay.hpp"
 
+#include <algorithm>
+
 namespace byeorisom {
 
 HostPage* BrowserOverlayBridge::_bridge() const {
@@ -80,7 +82,12 @@ void WebDomOverlay::draw(ChoiceGame& game) {
     capture_ = OverlayCapture{};
     game._reset_web_content_blocks();
     game.draw();
-    bridge_.sync(build_payload(capture_, game.state, game._build_web_content_blocks()));
+    StatePayload payload = build_payload(capture_, game.state, game._build_web_content_blocks());
+    if (game.answering() && !game.option_rects.empty()) {
+        payload.ringedOption = std::clamp(game.keyboard_focus_index, 0,
+                                          static_cast<int>(game.option_rects.size()) - 1);
+    }
+    bridge_.sync(payload);
 }
 
 void WebDomOverlay::top_bar(const std::vector<std::string>& left_lines,

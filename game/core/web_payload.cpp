@@ -276,6 +276,9 @@ std::string payload_json(const StatePayload& p) {
     append_text("primaryLabel", d.primaryLabel);
     append_text("secondaryAction", d.secondaryAction);
     append_text("secondaryLabel", d.secondaryLabel);
+    if (p.ringedOption >= 0) {
+        out += ", \"ringedOption\": " + std::to_string(p.ringedOption);
+    }
     out += '}';
     return out;
 }

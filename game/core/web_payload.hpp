@@ -76,6 +76,9 @@ struct StatePayload {
     std::vector<WebContentBlock> contentBlocks;
     std::string toastText;
     DialogRecord dialog;  // all empty without a dialog
+    // The answer carrying the keyboard's ring while a question waits for its answer, so the
+    // page can say it aloud; -1 (and left out of the text) otherwise.
+    int ringedOption = -1;
 };
 
 // True in `playing` and `feedback`, where the top bar and the text blocks show.

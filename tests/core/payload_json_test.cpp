@@ -100,6 +100,15 @@ TEST(JsonReal, ShortestTextThatReadsBack) {
     }
 }
 
+// The ringed answer goes at the end while a question waits, and is left out otherwise.
+TEST(PayloadJson, RingedOptionOnlyWhenSet) {
+    StatePayload payload;
+    EXPECT_EQ(payload_json(payload).find("ringedOption"), std::string::npos);
+    payload.ringedOption = 2;
+    const std::string json = payload_json(payload);
+    EXPECT_EQ(json.substr(json.size() - 20), R"(, "ringedOption": 2})") << json;
+}
+
 TEST(CssColor, HashAndTwoLowerCaseHexDigitsEach) {
     struct Case {
         Color color;
