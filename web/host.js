@@ -1001,6 +1001,60 @@
 
   // ---- Loading the game ----
 
+  // The service worker's store (sw.js). On a first visit no worker stands between the page
+  // and the server yet: the page puts the game it downloaded there itself, so that the
+  // worker, registered once the game runs, need not download it a second time.
+  const WORKER_CACHE = "byeorisom-v1";
+  const keptCopies = [];
+
+  function keepCopy(url, response) {
+    const workerKeepsIt = "serviceWorker" in navigator && navigator.serviceWorker.controller;
+    if (!window.caches || workerKeepsIt) {
+      return;
+    }
+    keptCopies.push(
+      caches
+        .open(WORKER_CACHE)
+        .then((cache) => cache.put(url, response))
+        .catch(() => {}),
+    );
+  }
+
+  // After one visit the game starts without a network (the kept files are updated on every
+  // visit that reaches the server). Registered once the game has started, so its own
+  // downloads do not slow the start.
+  let workerRegistered = false;
+  function registerWorker() {
+    if (workerRegistered || !("serviceWorker" in navigator) || location.protocol === "file:") {
+      return;
+    }
+    workerRegistered = true;
+    Promise.allSettled(keptCopies).then(() =>
+      navigator.serviceWorker.register("sw.js").catch(() => {}),
+    );
+  }
+
+  function gameFileMissing() {
+    loading.hidden = true;
+    showNotice(MESSAGES.noGameFile);
+    registerWorker();
+  }
+
+  // The game's code is fetched and compiled from the start, while its script downloads.
+  const gameModule = fetch("byeorisom.wasm", { credentials: "same-origin" })
+    .then((response) => {
+      if (!response.ok) {
+        throw new Error("byeorisom.wasm: " + response.status);
+      }
+      keepCopy("byeorisom.wasm", response.clone());
+      const type = response.headers.get("Content-Type") || "";
+      return WebAssembly.compileStreaming && type.startsWith("application/wasm")
+        ? WebAssembly.compileStreaming(response)
+        : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    });
+  // Without a game file the script's own handling says so; the promise is only read there.
+  gameModule.catch(() => {});
+
   window.Module = {
     canvas,
     print: (text) => console.log(text),
@@ -1008,22 +1062,50 @@
     onAbort: () => showNotice(MESSAGES.stopped),
     onRuntimeInitialized: () => {
       loading.hidden = true;
+      registerWorker();
+    },
+    instantiateWasm(imports, receiveInstance) {
+      gameModule
+        .then((module) =>
+          WebAssembly.instantiate(module, imports).then((instance) =>
+            receiveInstance(instance, module),
+          ),
+        )
+        .catch(gameFileMissing);
+      return {};
     },
   };
 
+  let gameScriptUrl = "";
   window.addEventListener("error", (event) => {
-    if (event.filename && /byeorisom\.js$/.test(event.filename)) {
+    if (event.filename && gameScriptUrl && event.filename === gameScriptUrl) {
       showNotice(MESSAGES.stopped);
     }
   });
 
-  const script = document.createElement("script");
-  script.src = "byeorisom.js";
-  script.async = true;
-  script.onload = hideNotice;
-  script.onerror = () => {
-    loading.hidden = true;
-    showNotice(MESSAGES.noGameFile);
-  };
-  document.body.appendChild(script);
+  function runGameScript(url) {
+    const script = document.createElement("script");
+    script.src = gameScriptUrl = url;
+    script.async = true;
+    script.onload = hideNotice;
+    script.onerror = gameFileMissing;
+    document.body.appendChild(script);
+  }
+
+  // The script is fetched as text, kept, and run from that same copy; where fetching does
+  // not work (a page opened from the disk) it is loaded the plain way.
+  fetch("byeorisom.js", { credentials: "same-origin" })
+    .then((response) => {
+      if (!response.ok) {
+        throw new Error("byeorisom.js: " + response.status);
+      }
+      keepCopy("byeorisom.js", response.clone());
+      return response.blob();
+    })
+    .then(
+      (code) =>
+        runGameScript(URL.createObjectURL(new Blob([code], { type: "text/javascript" }))),
+      (error) =>
+        String(error).includes("byeorisom.js:") ? gameFileMissing() : runGameScript("byeorisom.js"),
+    );
 })();

@@ -90,7 +90,8 @@ const GUIDE_DIALOG = payload({
 
 let server;
 before(async () => {
-  server = await startServer({ replacements: { "/byeorisom.js": STAND_IN_GAME } });
+  // No game: its code is an empty file, which the page fails to compile without a word.
+  server = await startServer({ replacements: { "/byeorisom.js": STAND_IN_GAME, "/byeorisom.wasm": "" } });
 });
 after(() => server.close());
 

@@ -88,7 +88,9 @@ const SIDEWAYS = { ...PHONE_PORTRAIT, viewport: { width: 844, height: 390 } };
 
 let server;
 before(async () => {
-  server = await startServer({ replacements: { "/byeorisom.js": "window.__standInLoaded = true;" } });
+  server = await startServer({
+    replacements: { "/byeorisom.js": "window.__standInLoaded = true;", "/byeorisom.wasm": "" },
+  });
 });
 after(() => server.close());
 
