@@ -95,7 +95,7 @@
   const STACKED_TEXT_REM = 1.25;
   // A live message is taken out of the page once read, so the texts it repeats are not
   // found twice by a screen reader's reading of the page.
-  const ANNOUNCE_CLEAR_MS = 4000;
+  const ANNOUNCE_CLEAR_MS = 6000;
   const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
 
   const loading = document.createElement("p");

@@ -397,7 +397,7 @@ test("screen readers: answers by Tab, the ring read out, each text once, heading
     assert.match(await page.locator("#announce").textContent(), /혈압약 - 아침 식후/);
     assert.ok(await page.getByRole("heading", { level: 1, name: "복약 규칙을 외워 두세요." }).isVisible());
     await page.waitForFunction(() => document.getElementById("announce").textContent === "", null, {
-      timeout: 6000,
+      timeout: 10000,
     });
     assert.equal(await page.getByText("혈압약 - 아침 식후").count(), 1);
 
