@@ -309,6 +309,12 @@ test("a default font size of 28 px: the menu, dialogs and play texts grow, nothi
         }
         seen.stacked = await isStacked(page);
         sizes[name] = seen;
+        // Nothing is wider than the screen (a phone would zoom the whole page out).
+        assert.deepEqual(
+          await page.evaluate(() => [innerWidth, document.documentElement.scrollWidth]),
+          [options.viewport.width, options.viewport.width],
+          name,
+        );
         assert.deepEqual(errors, []);
       } finally {
         await close();
@@ -335,6 +341,11 @@ test("a default font size of 28 px: the menu, dialogs and play texts grow, nothi
       await page.setInputFiles("#file-input", path.join(FIXTURES, "sessions_few.csv"));
       await page.waitForFunction(() => document.querySelectorAll("#sessions tbody tr").length > 0);
       await screenshot(page, `font${font}-report`);
+      assert.deepEqual(
+        await page.evaluate(() => [innerWidth, document.documentElement.scrollWidth]),
+        [390, 390],
+        `report at ${font}px wider than the phone`,
+      );
       const sample = await measure(page, "h1, #trend, .total dt, #sessions td, #print-button");
       report[font] = Object.fromEntries(sample.map((item) => [item.name, item.font]));
       for (const item of sample) {
