@@ -88,13 +88,14 @@ async function startServer(root, gameRoot = GAME_ROOT) {
 // Serves the folder as an ordinary static server does (every file asked for again, with an
 // ETag, so a copy already in the browser is confirmed with an empty 304), counting the bytes
 // of every body sent and the size of each distinct file.
-async function startCountingServer(root) {
+async function startCountingServer(root, gameRoot) {
   const sent = { bytes: 0, requests: 0, files: new Map() };
   const server = http.createServer(async (request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
     const relative = urlPath === "/" ? "/index.html" : urlPath;
-    const file = path.join(root, path.normalize(relative));
-    if (!file.startsWith(root + path.sep)) {
+    const base = GAME_FILES.includes(relative.slice(1)) ? gameRoot : root;
+    const file = path.join(base, path.normalize(relative));
+    if (!file.startsWith(base + path.sep)) {
       response.writeHead(403).end();
       return;
     }
@@ -132,8 +133,8 @@ async function startCountingServer(root) {
 // One first visit of a fresh browser profile, left until the service worker has kept the
 // game for the next visit without a network: the bytes the server sent against the size of
 // the distinct files it served.
-async function firstVisitBytes(browser, root) {
-  const server = await startCountingServer(root);
+async function firstVisitBytes(browser, root, gameRoot) {
+  const server = await startCountingServer(root, gameRoot);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   try {
     const page = await context.newPage();
@@ -469,7 +470,7 @@ try {
     } finally {
       await server.close();
     }
-    firstVisit[name] = await firstVisitBytes(browser, root);
+    firstVisit[name] = await firstVisitBytes(browser, root, name === "before" ? root : GAME_ROOT);
   }
   for (let i = 0; START_ONLY ? false : i < LOADS; ++i) {
     // A fresh context each time: no cache, no stored records, no compiled code kept.
