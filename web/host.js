@@ -825,9 +825,17 @@
 
   // The study screens' 다 외웠어요, where the page lays them out: a tap on the game's screen
   // goes on there, and the game's screen is out of the way.
-  studyNextButton.addEventListener("click", () => {
+  function studied() {
     if (performance.now() >= pressGuardUntil) {
       sendAction("studied");
+    }
+  }
+  studyNextButton.addEventListener("click", studied);
+  // The study screen says a press on the screen goes on: so it does, anywhere on the page's
+  // own screen too.
+  layer.addEventListener("click", (event) => {
+    if (stacked && !studyNextButton.hidden && !event.target.closest("button")) {
+      studied();
     }
   });
   continueButton.addEventListener("click", () => sendAction(continueButton.dataset.action));

@@ -214,6 +214,10 @@ test("a phone held upright: the page's own large text and buttons, stacked; the 
     await page.waitForTimeout(750);
     await page.locator("#study-next").tap();
     assert.deepEqual(await takeActions(page), ["studied"]);
+    // As the screen says, a tap anywhere on it goes on too (not twice for one tap).
+    await page.waitForTimeout(750);
+    await page.locator("#blocks .block").nth(1).tap();
+    assert.deepEqual(await takeActions(page), ["studied"]);
 
     await setState(page, QUESTION);
     await screenshot(page, "upright-question");
