@@ -95,8 +95,9 @@ TEST_F(PlayScreenBlocks, QuestionFrameIsTheWorkedExample) {
         R"({"x": 160, "y": 586, "w": 548, "h": 126, "text": "\uc800\ub141", "fontSize": 49, "fontWeight": 800, "color": "#323632", "paddingX": 14, "paddingY": 8, "lineHeight": 1.15}, )"
         R"({"x": 732, "y": 586, "w": 548, "h": 126, "text": "\ubc24", "fontSize": 49, "fontWeight": 800, "color": "#323632", "paddingX": 14, "paddingY": 8, "lineHeight": 1.15}], )"
         R"("toastText": "", "modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], )"
-        R"("primaryAction": "", "primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})";
-    ASSERT_EQ(example.size(), 1354u);
+        R"("primaryAction": "", "primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", )"
+        R"("ringedOption": 0})";
+    ASSERT_EQ(example.size(), 1373u);
     ASSERT_FALSE(page.offered.empty());
     EXPECT_EQ(page.offered.back(), example);
 }
