@@ -2,9 +2,12 @@
 // time from page load to the game's first setState call in Debian's Chromium over several
 // cold loads of web/ served on 127.0.0.1, the main thread's busy share on screens where
 // nothing happens (beside a bare animation loop's), and game frames a second on displays
-// of 60 to 144 Hz. Prints one JSON object.
+// of 60 to 144 Hz; a first visit's bytes over the network against the files' own size, and
+// where a cold start's time goes with the CPU slowed (CDP Emulation.setCPUThrottlingRate).
+// Prints one JSON object.
 //   node bench/browser_bench.mjs [--loads N] [--web DIR] [--game DIR] [--before DIR]
-//                                [--idle-seconds S] [--profile]
+//                                [--idle-seconds S] [--profile] [--throttle RATE]
+//                                [--start-only]
 // --game serves byeorisom.js and byeorisom.wasm from another build folder than web/;
 // --before DIR measures the busy shares and frame rates of a second build too (a web/
 // folder with its own page and game), in the same run; --profile adds where the main
@@ -35,6 +38,9 @@ const BEFORE_ROOT = option("--before", "") ? path.resolve(option("--before", "")
 const IDLE_SECONDS = Number(option("--idle-seconds", "5"));
 const PROFILE = process.argv.includes("--profile");
 const RATES_HZ = [60, 75, 90, 120, 144];
+const THROTTLE_RATE = Number(option("--throttle", "4"));
+// Only the first visit's bytes and the slowed start (for trying out link settings).
+const START_ONLY = process.argv.includes("--start-only");
 const STUDY_LINE = "복약 규칙을 외워 두세요.";
 
 const MIME_TYPES = {
@@ -79,6 +85,175 @@ async function startServer(root, gameRoot = GAME_ROOT) {
   };
 }
 
+// Serves the folder as an ordinary static server does (every file asked for again, with an
+// ETag, so a copy already in the browser is confirmed with an empty 304), counting the bytes
+// of every body sent and the size of each distinct file.
+async function startCountingServer(root, gameRoot) {
+  const sent = { bytes: 0, requests: 0, files: new Map() };
+  const server = http.createServer(async (request, response) => {
+    const urlPath = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    const relative = urlPath === "/" ? "/index.html" : urlPath;
+    const base = GAME_FILES.includes(relative.slice(1)) ? gameRoot : root;
+    const file = path.join(base, path.normalize(relative));
+    if (!file.startsWith(base + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      const info = await stat(file);
+      const tag = `"${info.size}-${Math.floor(info.mtimeMs)}"`;
+      const type = MIME_TYPES[path.extname(file).toLowerCase()] || "application/octet-stream";
+      const headers = { "Content-Type": type, "Cache-Control": "no-cache", ETag: tag };
+      sent.requests++;
+      sent.files.set(relative, body.length);
+      if (request.headers["if-none-match"] === tag) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      sent.bytes += body.length;
+      response.writeHead(200, headers);
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    sent,
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(resolve);
+      }),
+  };
+}
+
+// One first visit of a fresh browser profile, left until the service worker has kept the
+// game for the next visit without a network: the bytes the server sent against the size of
+// the distinct files it served.
+async function firstVisitBytes(browser, root, gameRoot) {
+  const server = await startCountingServer(root, gameRoot);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.locator("#menu").waitFor({ state: "visible", timeout: LOAD_TIMEOUT_MS });
+    await page.waitForFunction(
+      async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        if (!registration || !registration.active) return false;
+        const cache = await caches.open("byeorisom-v1");
+        const kept = (await cache.keys()).map((request) => new URL(request.url).pathname);
+        return kept.includes("/byeorisom.wasm") && kept.includes("/byeorisom.js");
+      },
+      null,
+      { timeout: LOAD_TIMEOUT_MS, polling: 250 },
+    );
+    // Anything still on its way.
+    await sleep(1000);
+    const filesBytes = [...server.sent.files.values()].reduce((a, b) => a + b, 0);
+    const game = GAME_FILES.reduce((sum, name) => sum + (server.sent.files.get("/" + name) || 0), 0);
+    return {
+      bytes_sent: server.sent.bytes,
+      files_bytes: filesBytes,
+      game_files_bytes: game,
+      requests: server.sent.requests,
+      ratio: +(server.sent.bytes / filesBytes).toFixed(3),
+    };
+  } finally {
+    await context.close();
+    await server.close();
+  }
+}
+
+// Runs in the page before its own scripts: when the game's code was compiled and
+// instantiated, and when the first state reached the page (the menu, its start button
+// usable).
+function recordStartPhases() {
+  const phases = (window.__benchPhases = {});
+  const mark = (name) => {
+    if (phases[name] === undefined) phases[name] = performance.now();
+  };
+  const wrap = (name, done) => {
+    const original = WebAssembly[name];
+    if (typeof original !== "function") return;
+    WebAssembly[name] = function (...args) {
+      mark(name + "_called");
+      return original.apply(this, args).then((result) => {
+        mark(done);
+        return result;
+      });
+    };
+  };
+  wrap("compileStreaming", "compiled");
+  wrap("compile", "compiled");
+  wrap("instantiateStreaming", "instantiated");
+  wrap("instantiate", "instantiated");
+  let bridge;
+  Object.defineProperty(window, "__nobraGameUi", {
+    configurable: true,
+    get() {
+      return bridge;
+    },
+    set(value) {
+      if (value && typeof value.setState === "function") {
+        const setState = value.setState;
+        value.setState = function (...args) {
+          mark("first_state");
+          return setState.apply(this, args);
+        };
+      }
+      bridge = value;
+    },
+  });
+}
+
+// Cold starts with the CPU slowed `THROTTLE_RATE` times: the medians of when each step was
+// done, from navigation start (the game's script and code downloaded, its code compiled,
+// instantiated, and the first state drawn by the page).
+async function slowedStart(browser, url, loads) {
+  const runs = [];
+  for (let i = 0; i < loads; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(recordStartPhases);
+    const page = await context.newPage();
+    const client = await context.newCDPSession(page);
+    await client.send("Emulation.setCPUThrottlingRate", { rate: THROTTLE_RATE });
+    await page.goto(url, { waitUntil: "commit" });
+    await page.waitForFunction(() => window.__benchPhases.first_state !== undefined, null, {
+      timeout: LOAD_TIMEOUT_MS * 2,
+    });
+    runs.push(
+      await page.evaluate(() => {
+        const ended = (name) => {
+          const entry = performance
+            .getEntriesByType("resource")
+            .find((e) => new URL(e.name).pathname.endsWith("/" + name));
+          return entry ? entry.responseEnd : null;
+        };
+        const navigation = performance.getEntriesByType("navigation")[0];
+        return {
+          page_parsed: navigation ? navigation.domContentLoadedEventEnd : null,
+          script_downloaded: ended("byeorisom.js"),
+          code_downloaded: ended("byeorisom.wasm"),
+          ...window.__benchPhases,
+        };
+      }),
+    );
+    await client.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+    await context.close();
+  }
+  const keys = [...new Set(runs.flatMap((run) => Object.keys(run)))];
+  const medians = {};
+  for (const key of keys) {
+    const values = runs.map((run) => run[key]).filter((v) => typeof v === "number");
+    if (values.length > 0) medians[key] = +median(values).toFixed(0);
+  }
+  return { throttle: THROTTLE_RATE, loads, medians, first_state_ms: runs.map((r) => +r.first_state.toFixed(0)) };
+}
+
 // Runs in the page before its own scripts: the bridge object the host page publishes is
 // caught as it is set, and the time of the first setState call is kept.
 function recordFirstSetState() {
@@ -104,9 +279,13 @@ function recordFirstSetState() {
 }
 
 async function fileSizes(names) {
+  return fileSizesIn(GAME_ROOT, names);
+}
+
+async function fileSizesIn(root, names) {
   const out = {};
   for (const name of names) {
-    const file = path.join(GAME_ROOT, name);
+    const file = path.join(root, name);
     const bytes = await readFile(file);
     out[name] = {
       bytes: (await stat(file)).size,
@@ -278,8 +457,22 @@ const samples = [];
 const builds = [];
 const idle = {};
 let beforeServer = null;
+const firstVisit = {};
+const slowed = {};
+const beforeSizes = BEFORE_ROOT ? await fileSizesIn(BEFORE_ROOT, GAME_FILES) : null;
 try {
-  for (let i = 0; i < LOADS; ++i) {
+  // The build measured before, first, so the two share the machine's state as far as can be.
+  for (const [name, root] of [["before", BEFORE_ROOT], ["after", WEB_ROOT]]) {
+    if (!root) continue;
+    const server = await startServer(root, name === "before" ? root : GAME_ROOT);
+    try {
+      slowed[name] = await slowedStart(browser, server.url, LOADS);
+    } finally {
+      await server.close();
+    }
+    firstVisit[name] = await firstVisitBytes(browser, root, name === "before" ? root : GAME_ROOT);
+  }
+  for (let i = 0; START_ONLY ? false : i < LOADS; ++i) {
     // A fresh context each time: no cache, no stored records, no compiled code kept.
     const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     await context.addInitScript(recordFirstSetState);
@@ -292,12 +485,12 @@ try {
     await context.close();
   }
   builds.push(["after", server.url]);
-  if (BEFORE_ROOT) {
+  if (BEFORE_ROOT && !START_ONLY) {
     beforeServer = await startServer(BEFORE_ROOT, BEFORE_ROOT);
     builds.push(["before", beforeServer.url]);
   }
-  idle.bare_animation_loop = await bareLoopShare(browser);
-  for (const [name, url] of builds) {
+  idle.bare_animation_loop = START_ONLY ? null : await bareLoopShare(browser);
+  for (const [name, url] of START_ONLY ? [] : builds) {
     idle[name] = await idleFigures(browser, url);
     idle[name].frames_per_second = await frameRates(browser, url);
   }
@@ -320,7 +513,10 @@ console.log(
     total_gzip_bytes: total("gzip_bytes"),
     total_gzip9_bytes: total("gzip9_bytes"),
     first_set_state_ms: samples,
-    first_set_state_median_ms: median(samples),
+    first_set_state_median_ms: samples.length ? median(samples) : null,
+    before_sizes: beforeSizes,
+    first_visit: firstVisit,
+    slowed_start: slowed,
     before_root: BEFORE_ROOT,
     idle_seconds: IDLE_SECONDS,
     idle,

@@ -1,6 +1,8 @@
 // The overlay bridge, the captures and the action words of the browser build.
 #include "web_dom_overlay.hpp"
 
+#include <algorithm>
+
 namespace byeorisom {
 
 HostPage* BrowserOverlayBridge::_bridge() const {

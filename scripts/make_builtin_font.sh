@@ -4,8 +4,9 @@
 #
 #   scripts/make_builtin_font.sh
 #
-# Output (both are committed; the build embeds the .otf, see cmake/EmbedFile.cmake):
+# Output (all committed; the build embeds an .otf, see cmake/EmbedFile.cmake):
 #   game/assets/fonts/builtin/NotoSansCJKkr-Bold-subset.otf
+#   game/assets/fonts/builtin/NotoSansCJKkr-Bold-web-subset.otf (the browser build's)
 #   game/assets/fonts/builtin/LICENSE-OFL.txt
 #
 # The subset is cut from Debian's Noto Sans CJK KR Bold and holds:
@@ -204,8 +205,9 @@ with open(out, "w", encoding="utf-8") as f:
     for holder in debian_holders:
         f.write(f"Copyright {holder}.\n")
     f.write(f"{name.getDebugName(7)}\n\n")
-    f.write(f"NotoSansCJKkr-Bold-subset.otf is a Modified Version of {name.getDebugName(4)}\n"
-            f"{version}: a subset of its characters, made by scripts/make_builtin_font.sh.\n\n")
+    f.write(f"NotoSansCJKkr-Bold-subset.otf and NotoSansCJKkr-Bold-web-subset.otf are Modified\n"
+            f"Versions of {name.getDebugName(4)} {version}: subsets of its characters,\n"
+            "made by scripts/make_builtin_font.sh.\n\n")
     f.write("This Font Software is licensed under the SIL Open Font License, Version 1.1.\n"
             "This license is copied below, and is also available with a FAQ at:\n"
             f"{name.getDebugName(14)}\n\n\n")
@@ -222,3 +224,21 @@ echo "Wrote ${out_font#"${repo_root}"/}: ${raw} bytes, ${gz} gzipped" \
      "(subroutines $([[ ${chosen} == */flat.otf ]] && echo flattened || echo kept);" \
      "kept: ${plain_gz} gz, flattened: ${flat_gz} gz)"
 echo "Wrote ${out_license#"${repo_root}"/}"
+
+# The browser build draws no text on its canvas (the page shows every word, in the
+# browser's own fonts), yet its font layer still opens a font: it embeds one of the
+# printable ASCII and the middle dot only, a small part of the size.
+web_font="${out_dir}/NotoSansCJKkr-Bold-web-subset.otf"
+"${python}" - "${work}/web.txt" <<'EOF'
+import sys
+points = set(range(0x20, 0x7F)) | {0xB7}
+with open(sys.argv[1], "w") as f:
+    f.writelines(f"U+{cp:04X}\n" for cp in sorted(points))
+EOF
+web_args=("${common_args[@]}")
+for i in "${!web_args[@]}"; do
+    [[ ${web_args[$i]} == --unicodes-file=* ]] && web_args[$i]="--unicodes-file=${work}/web.txt"
+done
+pyftsubset "${web_args[@]}" --output-file="${web_font}"
+echo "Wrote ${web_font#"${repo_root}"/}: $(stat -c %s "${web_font}") bytes," \
+     "$(gz_size "${web_font}") gzipped"

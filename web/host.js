@@ -70,6 +70,9 @@
   const confirmStop = byId("confirm-stop");
   const confirmCancel = byId("confirm-cancel");
   const announcer = byId("announce");
+  const stage = byId("stage");
+  const studyNextButton = byId("study-next");
+  const textSizeButtons = [...document.querySelectorAll("#text-size [data-size]")];
 
   // ---- What the page knows of the game beyond the state it is sent ----
 
@@ -88,6 +91,16 @@
   // How long a press on the game screen may come before the toast it caused.
   const CHOICE_MARK_MS = 1500;
   const FINISHED_LEVEL_KEY = "byeorisom-finished-level";
+  // The player's own choice of 글자 크게, kept across visits.
+  const TEXT_SIZE_KEY = "byeorisom-text-size";
+  // The game's medicine list and answers are this many of its pixels high; where the scaled
+  // screen would draw them smaller than this many of the browser's rem (the browser's own
+  // font size, or 글자 크게), the page lays the play screens out itself, stacked.
+  const GAME_TEXT_SIZE = 49;
+  const STACKED_TEXT_REM = 1.25;
+  // A live message is taken out of the page once read, so the texts it repeats are not
+  // found twice by a screen reader's reading of the page.
+  const ANNOUNCE_CLEAR_MS = 6000;
   const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
 
   const loading = document.createElement("p");
@@ -230,6 +243,12 @@
   // ---- Scaling the game screen to the viewport ----
 
   const screenBox = { left: 0, top: 0, width: GAME_WIDTH, height: GAME_HEIGHT, scale: 1 };
+  // Whether the page lays out the play screens itself (a phone held upright, large text).
+  let stacked = false;
+
+  function rootFontPixels() {
+    return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  }
 
   // The canvas keeps its 1440 x 900 pixels; only its displayed size follows the viewport,
   // and the text layer is scaled by the same factor.
@@ -253,7 +272,9 @@
     frame.style.top = screenBox.top + "px";
     frame.style.width = width + "px";
     frame.style.height = height + "px";
-    layer.style.transform = "scale(" + scale + ")";
+    stacked = GAME_TEXT_SIZE * scale < STACKED_TEXT_REM * rootFontPixels();
+    document.documentElement.classList.toggle("stacked", stacked);
+    layer.style.transform = stacked ? "none" : "scale(" + scale + ")";
     updateCanvasRect();
     placeStopButton();
   }
@@ -268,6 +289,13 @@
   // make way on both sides so the middle line stays in the middle.
   function placeStopButton() {
     if (stopButton.hidden) {
+      return;
+    }
+    if (stacked) {
+      // host.css keeps it at the top right; the top bar's first row makes way for it.
+      stopButton.style.left = stopButton.style.top = "";
+      hud.style.paddingLeft = hud.style.paddingRight = "";
+      hud.style.setProperty("--stop-room", stopButton.offsetWidth + "px");
       return;
     }
     const gap = 8;
@@ -321,8 +349,14 @@
     element.className = isOption ? "block option" : "block";
     if (isOption) {
       element.type = "button";
-      element.tabIndex = -1;
+      // Reached by Tab in screen order, after the game's canvas.
+      element.tabIndex = 0;
       element.addEventListener("click", () => {
+        // Laid out by the page, the answers take taps themselves: the second half of a
+        // double tap that brought the question is no answer.
+        if (stacked && performance.now() < optionsGuardUntil) {
+          return;
+        }
         lastChoice = { index: optionIndex, at: performance.now() };
         sendAction("choose:" + optionIndex);
       });
@@ -354,8 +388,15 @@
 
   // The answer chosen by a button of the page (a screen reader's), until the toast shows.
   let lastChoice = null;
+  // The last Space or Enter on the game's canvas: it chooses the ringed answer.
+  let lastKeyChoice = 0;
   let optionElements = [];
   let optionBoxes = [];
+  // The answer the game's keyboard ring is on (-1: none known), and whether it was moved
+  // on this question.
+  let ringed = -1;
+  let ringMoved = false;
+  let optionsGuardUntil = 0;
 
   // Marks the answer that the toast now reports: the one pressed on the game screen, or
   // the one chosen through its button.
@@ -373,8 +414,12 @@
           lastPress.y < box.y + box.h,
       );
     }
+    if (index < 0 && now - lastKeyChoice < CHOICE_MARK_MS) {
+      index = ringed;
+    }
     lastChoice = null;
     lastPress = null;
+    lastKeyChoice = 0;
     const element = optionElements[index];
     if (element) {
       element.classList.add("chosen");
@@ -382,6 +427,7 @@
         element.classList.add(toastStyle);
       }
     }
+    return element ? element.textContent : "";
   }
 
   function clearChoiceMark() {
@@ -401,7 +447,9 @@
     bubble.className = "toast-text " + style;
     bubble.textContent = text;
     toast.replaceChildren(bubble);
-    markChoice(style);
+    // Read out the same way whether the answer was tapped, keyed or pressed by a reader.
+    const chosen = markChoice(style);
+    announce(chosen ? chosen + ", " + text : text);
   }
 
   // One paragraph per guide line; a line indented with blanks carries on the line before
@@ -480,10 +528,46 @@
   }
 
   // Read out politely: the medicine list when it appears, a question with its answers.
+  let announceTimer = 0;
+
   function announce(text) {
     if (text && announcer.textContent !== text) {
       announcer.textContent = text;
+      clearTimeout(announceTimer);
+      announceTimer = setTimeout(() => {
+        announcer.textContent = "";
+      }, ANNOUNCE_CLEAR_MS);
     }
+  }
+
+  function clearAnnouncement() {
+    clearTimeout(announceTimer);
+    announcer.textContent = "";
+  }
+
+  // Where the ring is: read out when the arrow keys move it, shown on the page's answers
+  // when the page lays them out.
+  function renderRing(state, answering, newQuestion) {
+    const index = asNumber(latestFrame ? latestFrame.ringedOption : -1, -1);
+    if (!answering || index < 0) {
+      // Kept through the toast, for the answer a key chose.
+      return;
+    }
+    if (newQuestion) {
+      ringMoved = false;
+    } else if (index !== ringed && index >= 0) {
+      ringMoved = true;
+      const element = optionElements[index];
+      if (element) {
+        announce(
+          element.textContent + " (" + optionElements.length + "개 중 " + (index + 1) + "번째)",
+        );
+      }
+    }
+    ringed = index;
+    optionElements.forEach((element, i) => {
+      element.classList.toggle("ringed", ringMoved && i === index);
+    });
   }
 
   function isStudyScreen(state) {
@@ -510,6 +594,17 @@
     if (!playing) {
       closeConfirm(false);
     }
+    // The play screen under the menu or a dialog is not read out, nor its last words.
+    const covered = !playing || state.modalVisible === true;
+    if (covered) {
+      stage.setAttribute("aria-hidden", "true");
+    } else {
+      stage.removeAttribute("aria-hidden");
+    }
+    const wasCovered = previous === null || !wasPlaying || previous.modalVisible === true;
+    if (covered && !wasCovered) {
+      clearAnnouncement();
+    }
 
     const hudKey = JSON.stringify([state.leftLines, state.centerLine, state.rightLines, playing]);
     if (hudKey !== drawn.hud) {
@@ -526,11 +621,20 @@
     );
     const answering = playing && asText(state.centerLine) === ANSWER_LINE;
     const blocksKey = JSON.stringify([list, answering]);
-    if (blocksKey !== drawn.blocks) {
+    const newBlocks = blocksKey !== drawn.blocks;
+    const studying = isStudyScreen(state);
+    studyNextButton.hidden = !studying;
+    if (newBlocks) {
       drawn.blocks = blocksKey;
       drawn.toast = null;
       // On a question the first block is the question and the others its answers.
       const elements = list.map((block, i) => makeBlock(block, answering && i > 0 ? i - 1 : -1));
+      if (answering && elements[0]) {
+        // The question heads its answers.
+        elements[0].setAttribute("role", "heading");
+        elements[0].setAttribute("aria-level", "2");
+      }
+      optionsGuardUntil = performance.now() + DOUBLE_TAP_MS;
       optionElements = answering ? elements.slice(1) : [];
       optionBoxes = answering
         ? list.slice(1).map((block) => ({
@@ -553,6 +657,8 @@
         );
       }
     }
+
+    renderRing(state, answering, newBlocks);
 
     const toastText = playing ? asText(state.toastText) : "";
     if (toastText !== drawn.toast) {
@@ -621,13 +727,19 @@
   // is tried again on the next animation frame; nothing is thrown back into the game.
   let latestText = null;
   let renderedText = null;
+  // The typed frame beside the text (which screen, which answer carries the ring); a frame
+  // that changes while the text stays the same is drawn again too.
+  let latestFrame = null;
+  let latestFrameText = "null";
+  let renderedFrameText = "null";
   let retryPending = false;
 
   function renderLatest() {
     retryPending = false;
-    if (latestText === renderedText) {
+    if (latestText === renderedText && latestFrameText === renderedFrameText) {
       return;
     }
+    renderedFrameText = latestFrameText;
     let state;
     try {
       state = JSON.parse(latestText);
@@ -659,9 +771,11 @@
     consumeAction() {
       return pendingActions.length > 0 ? pendingActions.shift() : null;
     },
-    setState(jsonText) {
+    setState(jsonText, frame) {
       try {
         latestText = String(jsonText);
+        latestFrame = frame && typeof frame === "object" ? frame : null;
+        latestFrameText = JSON.stringify(latestFrame);
         renderLatest();
       } catch (error) {
         // Nothing the page does goes wrong for the game.
@@ -678,12 +792,66 @@
   // and on the records corner.
   menu.addEventListener("click", (event) => {
     const target = event.target;
-    if (records.contains(target) || guideButton.contains(target) || continueButton.contains(target)) {
+    if (
+      records.contains(target) ||
+      guideButton.contains(target) ||
+      continueButton.contains(target) ||
+      textSizeBox.contains(target)
+    ) {
       return;
     }
     sendAction("start");
   });
   guideButton.addEventListener("click", () => sendAction("guide"));
+
+  // ---- 글자 크게 / 보통 ----
+
+  const textSizeBox = byId("text-size");
+
+  function storedTextSize() {
+    try {
+      return window.localStorage.getItem(TEXT_SIZE_KEY) === "large" ? "large" : "normal";
+    } catch (error) {
+      return "normal";
+    }
+  }
+
+  function applyTextSize(size) {
+    document.documentElement.classList.toggle("text-large", size === "large");
+    for (const button of textSizeButtons) {
+      button.setAttribute("aria-pressed", String(button.dataset.size === size));
+    }
+    fitToViewport();
+  }
+
+  for (const button of textSizeButtons) {
+    button.addEventListener("click", () => {
+      const size = button.dataset.size;
+      try {
+        window.localStorage.setItem(TEXT_SIZE_KEY, size);
+      } catch (error) {
+        // Without storage the choice holds for this visit only.
+      }
+      applyTextSize(size);
+    });
+  }
+  applyTextSize(storedTextSize());
+
+  // The study screens' 다 외웠어요, where the page lays them out: a tap on the game's screen
+  // goes on there, and the game's screen is out of the way.
+  function studied() {
+    if (performance.now() >= pressGuardUntil) {
+      sendAction("studied");
+    }
+  }
+  studyNextButton.addEventListener("click", studied);
+  // The study screen says a press on the screen goes on: so it does, anywhere on the page's
+  // own screen too.
+  layer.addEventListener("click", (event) => {
+    if (stacked && !studyNextButton.hidden && !event.target.closest("button")) {
+      studied();
+    }
+  });
   continueButton.addEventListener("click", () => sendAction(continueButton.dataset.action));
   // Pressing the menu's background keeps the keyboard where it was.
   menu.addEventListener("mousedown", (event) => {
@@ -752,6 +920,9 @@
         } else {
           // An answer chosen by the keyboard carries the game's own ring.
           lastPress = null;
+          if (event.key === " " || event.key === "Enter") {
+            lastKeyChoice = performance.now();
+          }
         }
       }
     },
@@ -764,7 +935,7 @@
     }
     if (!confirmBackdrop.hidden) {
       if (event.key === "Tab") {
-        trapTab(event, [confirmStop, confirmCancel]);
+        trapTab(event, [confirmCancel, confirmStop]);
       } else if (event.key === "Escape") {
         closeConfirm(true);
         event.preventDefault();
@@ -876,6 +1047,60 @@
 
   // ---- Loading the game ----
 
+  // The service worker's store (sw.js). On a first visit no worker stands between the page
+  // and the server yet: the page puts the game it downloaded there itself, so that the
+  // worker, registered once the game runs, need not download it a second time.
+  const WORKER_CACHE = "byeorisom-v1";
+  const keptCopies = [];
+
+  function keepCopy(url, response) {
+    const workerKeepsIt = "serviceWorker" in navigator && navigator.serviceWorker.controller;
+    if (!window.caches || workerKeepsIt) {
+      return;
+    }
+    keptCopies.push(
+      caches
+        .open(WORKER_CACHE)
+        .then((cache) => cache.put(url, response))
+        .catch(() => {}),
+    );
+  }
+
+  // After one visit the game starts without a network (the kept files are updated on every
+  // visit that reaches the server). Registered once the game has started, so its own
+  // downloads do not slow the start.
+  let workerRegistered = false;
+  function registerWorker() {
+    if (workerRegistered || !("serviceWorker" in navigator) || location.protocol === "file:") {
+      return;
+    }
+    workerRegistered = true;
+    Promise.allSettled(keptCopies).then(() =>
+      navigator.serviceWorker.register("sw.js").catch(() => {}),
+    );
+  }
+
+  function gameFileMissing() {
+    loading.hidden = true;
+    showNotice(MESSAGES.noGameFile);
+    registerWorker();
+  }
+
+  // The game's code is fetched and compiled from the start, while its script downloads.
+  const gameModule = fetch("byeorisom.wasm", { credentials: "same-origin" })
+    .then((response) => {
+      if (!response.ok) {
+        throw new Error("byeorisom.wasm: " + response.status);
+      }
+      keepCopy("byeorisom.wasm", response.clone());
+      const type = response.headers.get("Content-Type") || "";
+      return WebAssembly.compileStreaming && type.startsWith("application/wasm")
+        ? WebAssembly.compileStreaming(response)
+        : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    });
+  // Without a game file the script's own handling says so; the promise is only read there.
+  gameModule.catch(() => {});
+
   window.Module = {
     canvas,
     print: (text) => console.log(text),
@@ -883,26 +1108,54 @@
     onAbort: () => showNotice(MESSAGES.stopped),
     onRuntimeInitialized: () => {
       loading.hidden = true;
+      registerWorker();
+    },
+    instantiateWasm(imports, receiveInstance) {
+      gameModule
+        .then((module) =>
+          WebAssembly.instantiate(module, imports).then((instance) =>
+            receiveInstance(instance, module),
+          ),
+        )
+        .catch(gameFileMissing);
+      return {};
     },
   };
 
+  let gameScriptUrl = "";
   window.addEventListener("error", (event) => {
-    if (event.filename && /byeorisom\.js$/.test(event.filename)) {
+    if (event.filename && gameScriptUrl && event.filename === gameScriptUrl) {
       showNotice(MESSAGES.stopped);
     }
   });
 
-  const script = document.createElement("script");
-  script.src = "byeorisom.js";
-  script.async = true;
-  script.onload = () => {
-    if (!recordsNoticeShown) {
-      hideNotice();
-    }
-  };
-  script.onerror = () => {
-    loading.hidden = true;
-    showNotice(MESSAGES.noGameFile);
-  };
-  document.body.appendChild(script);
+  function runGameScript(url) {
+    const script = document.createElement("script");
+    script.src = gameScriptUrl = url;
+    script.async = true;
+    script.onload = () => {
+      if (!recordsNoticeShown) {
+        hideNotice();
+      }
+    };
+    script.onerror = gameFileMissing;
+    document.body.appendChild(script);
+  }
+
+  // The script is fetched as text, kept, and run from that same copy; where fetching does
+  // not work (a page opened from the disk) it is loaded the plain way.
+  fetch("byeorisom.js", { credentials: "same-origin" })
+    .then((response) => {
+      if (!response.ok) {
+        throw new Error("byeorisom.js: " + response.status);
+      }
+      keepCopy("byeorisom.js", response.clone());
+      return response.blob();
+    })
+    .then(
+      (code) =>
+        runGameScript(URL.createObjectURL(new Blob([code], { type: "text/javascript" }))),
+      (error) =>
+        String(error).includes("byeorisom.js:") ? gameFileMissing() : runGameScript("byeorisom.js"),
+    );
 })();

@@ -103,6 +103,15 @@
       "답 기록 파일만 있습니다. 이름이 " +
       SESSION_FILE_NAME +
       " 인 게임 기록 파일도 함께 골라 주세요.",
+    // A spreadsheet set up for another country may save the file with semicolons.
+    semicolons:
+      "이 파일은 항목이 쉼표(,)가 아니라 세미콜론(;)으로 나뉘어 저장되어 있어 읽을 수 없습니다. " +
+      "표 계산 프로그램에서 '다른 이름으로 저장'을 눌러 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 " +
+      "저장하시거나, 게임 화면의 '기록 내려받기'로 받은 원래 파일을 골라 주세요.",
+    semicolonNote: (count) =>
+      "세미콜론(;)으로 나뉘어 저장된 파일 " +
+      count +
+      "개는 읽지 못했습니다. 표 계산 프로그램에서 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 저장해 주세요.",
     missingColumns: (names) => "파일 첫 줄에 꼭 있어야 할 항목이 없습니다: " + names.join(", "),
     noReadableRows: "읽을 수 있는 게임 기록이 없습니다.",
     skipped: (count) => "형식이 맞지 않는 줄 " + count + "개는 건너뛰었습니다.",
@@ -307,6 +316,18 @@
 
   const missingOf = (table, names) => names.filter((name) => !has(table.column, name));
 
+  // Whether a file's first line would be one of the game's headers with commas for its
+  // semicolons: the file was saved again by a spreadsheet set to use semicolons.
+  function savedWithSemicolons(table) {
+    const names = table.header.join(",").split(";").map((name) => name.trim());
+    return (
+      names.length > 1 &&
+      [SESSION_COLUMNS, ANSWER_COLUMNS].some((columns) =>
+        columns.every((column) => names.includes(column)),
+      )
+    );
+  }
+
   // Which of the game's files a text is, told by its header: "sessions", "answers" or null.
   function kindOfTable(table) {
     if (table.records[0].broken) {
@@ -491,20 +512,23 @@
   }
 
   // One plain sentence on how accuracy moved: the first two weeks of the records against the
-  // last two, answers pooled; or, when there is too little to say that, why.
+  // last two, answers pooled; or, when there is too little to say that, why. The accuracy
+  // it gives for the whole time is the one in the totals, every game counted; the two weeks
+  // it compares leave out games with few answers, and it says so when there are any.
   function trendSentence(games) {
     const counted = games.filter((game) => game.answers >= MIN_TREND_ANSWERS);
+    const totals = totalsOf(games, games);
+    const overall = accuracy(totals.correct, totals.wrong);
     if (counted.length === 0) {
       return (
         "답이 " +
         MIN_TREND_ANSWERS +
-        "개 이상인 게임이 아직 없어 정답률의 흐름을 말하기 어렵습니다."
+        "개 이상인 게임이 아직 없어 정답률의 흐름을 말하기 어렵습니다." +
+        (overall === null ? "" : " 지금까지의 정답률은 " + overall + "%입니다.")
       );
     }
     const origin = counted[0].start;
     const lastDay = Math.floor(daysSince(origin, counted[counted.length - 1].start));
-    const all = pooled(counted, origin, 0, lastDay);
-    const overall = Math.round((100 * all.correct) / all.answers);
     if (lastDay < 2 * WINDOW_DAYS - 1) {
       return (
         "기록이 4주가 되지 않아 처음과 최근을 견주기는 이릅니다. 지금까지의 정답률은 " +
@@ -525,10 +549,17 @@
     const now = Math.round((100 * last.correct) / last.answers);
     const change = now - before;
     const start = "최근 2주 정답률 " + now + "%, 처음 2주(" + before + "%)";
+    const left = games.length - counted.length;
+    const leftOut =
+      left > 0
+        ? " (답이 " + MIN_TREND_ANSWERS + "개보다 적은 게임 " + left + "번은 이 비교에서 뺐습니다.)"
+        : "";
     if (Math.abs(change) < SIMILAR_POINTS) {
-      return start + "와 비슷합니다.";
+      return start + "와 비슷합니다." + leftOut;
     }
-    return start + "보다 " + Math.abs(change) + "%p " + (change > 0 ? "높습니다." : "낮습니다.");
+    return (
+      start + "보다 " + Math.abs(change) + "%p " + (change > 0 ? "높습니다." : "낮습니다.") + leftOut
+    );
   }
 
   // Right answers out of all answers for each value of `keyOf`, in first-seen order.
@@ -729,6 +760,32 @@
     text(root, "axis-name", (frame.left + frame.right) / 2, frame.height - 12, "middle", name);
   }
 
+  // The days games were played, each under its points, when every one of them fits with
+  // room for its label; else null, and the Mondays are labelled.
+  function playDayTicks(points, frame) {
+    const ticks = [];
+    for (const point of points) {
+      const key = dateKey(point.game.start);
+      const last = ticks[ticks.length - 1];
+      if (last && last.key === key) {
+        continue;
+      }
+      const date = point.game.start;
+      const x = xOfDay(point, date) + point.dayWidth / 2;
+      if (last && x - last.x < 70) {
+        return null;
+      }
+      ticks.push({ key: key, x: x, date: date });
+    }
+    return ticks.length <= frame.maxAxisLabels ? ticks : null;
+  }
+
+  // Where the day of a point begins on the axis: its x less the time of day (labels go to
+  // the middle of the day).
+  function xOfDay(point, date) {
+    return point.x - point.dayWidth * ((date.getHours() * 60 + date.getMinutes()) / (24 * 60));
+  }
+
   // Accuracy of every game on a calendar axis, so weeks without play show as gaps; each point
   // as large (by area) as its number of answers, games with few answers faint. The line is the
   // pooled accuracy of each week's games with enough answers, broken where a week has none.
@@ -800,10 +857,11 @@
       y: yOf((100 * game.correct) / game.answers),
       value: accuracy(game.correct, game.wrong),
       r: Math.max(POINT_MIN_RADIUS, POINT_MAX_RADIUS * Math.sqrt(game.answers / most)),
+      dayWidth: xOf(1) - xOf(0),
     }));
     for (const point of points) {
       const faint = point.game.answers < MIN_TREND_ANSWERS;
-      root.appendChild(
+      const circle = root.appendChild(
         svg("circle", {
           class: faint ? "point faint" : "point",
           cx: point.x,
@@ -815,12 +873,27 @@
           "data-answers": point.game.answers,
         }),
       );
+      // Its own day, read out and shown on hover.
+      circle.appendChild(
+        svg(
+          "title",
+          {},
+          dateWithWeekday(point.game.start) +
+            " " +
+            clockTime(point.game.start) +
+            ", 정답률 " +
+            point.value +
+            "% (답 " +
+            point.game.answers +
+            "개)",
+        ),
+      );
       if (points.length <= frame.maxValueLabels) {
         text(root, "value", point.x, point.y - point.r - 10, "middle", point.value + "%");
       }
     }
     root.appendChild(trend);
-    drawXLabels(root, frame, weekTicks, "날짜 (세로줄은 월요일)");
+    drawXLabels(root, frame, playDayTicks(points, frame) || weekTicks, "날짜 (세로줄은 월요일)");
     return root;
   }
 
@@ -1108,7 +1181,7 @@
     setNote("weekly-note", weeks.length > shown.length ? MESSAGES.weeksCut(MAX_WEEKS) : "");
   }
 
-  function showReport(sessionLog, answerLog, source, otherFiles) {
+  function showReport(sessionLog, answerLog, source, otherFiles, semicolonFiles) {
     clearMessage();
     const sessions = sessionLog.rows;
     // A session closed before any answer is no game: it keeps a row but gets no number.
@@ -1131,7 +1204,14 @@
       "answer-skipped-note",
       answerLog && answerLog.skipped > 0 ? MESSAGES.answerRowsSkipped(answerLog.skipped) : "",
     );
-    setNote("other-files-note", otherFiles > 0 ? MESSAGES.otherFiles(otherFiles) : "");
+    const notes = [];
+    if (semicolonFiles > 0) {
+      notes.push(MESSAGES.semicolonNote(semicolonFiles));
+    }
+    if (otherFiles > semicolonFiles) {
+      notes.push(MESSAGES.otherFiles(otherFiles - semicolonFiles));
+    }
+    setNote("other-files-note", notes.join(" "));
     fillTable(sessions);
     report.hidden = false;
     fillCharts(games);
@@ -1155,8 +1235,11 @@
     const sessionFile = pick(known("sessions"), SESSION_FILE_NAME);
     const answerFile = pick(known("answers"), ANSWER_FILE_NAME);
     const unknown = read.filter((file) => file.table && !kindOfTable(file.table));
+    const semicolonFiles = unknown.filter((file) => savedWithSemicolons(file.table)).length;
     if (!sessionFile) {
-      if (answerFile) {
+      if (semicolonFiles > 0) {
+        showProblem("problem", MESSAGES.semicolons);
+      } else if (answerFile) {
         showProblem("problem", MESSAGES.onlyAnswers);
       } else if (unknown.length === 0) {
         showProblem("problem", MESSAGES.empty);
@@ -1185,6 +1268,7 @@
       answerLog,
       source || MESSAGES.fileSource(used),
       unknown.length,
+      semicolonFiles,
     );
   }
 

@@ -1,8 +1,12 @@
 // Keeps the game's own files in the browser so it starts on a centre's tablet with the
 // network gone. Network first: whenever the server answers, its copy is used and kept, so
 // updated files replace the kept ones on the next visit; only when it cannot be reached
-// are the kept copies served.
+// are the kept copies served. The game itself (byeorisom.js and byeorisom.wasm) is not
+// fetched here: the page keeps the copies it loaded (host.js), so a first visit downloads
+// it once.
 const CACHE = "byeorisom-v1";
+// Asked of the server again, not downloaded again: the copies the page has just loaded
+// are used when the server says they are unchanged.
 const FILES = [
   "./",
   "./index.html",
@@ -12,8 +16,6 @@ const FILES = [
   "./host.css",
   "./medicines.js",
   "./medicines.css",
-  "./byeorisom.js",
-  "./byeorisom.wasm",
   "./favicon.svg",
   "./manifest.webmanifest",
   "./icons/icon-192.png",
@@ -27,7 +29,7 @@ self.addEventListener("install", (event) => {
   event.waitUntil(
     caches
       .open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" }))))
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "no-cache" }))))
       .then(() => self.skipWaiting()),
   );
 });

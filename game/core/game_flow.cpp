@@ -28,12 +28,19 @@ Action new_game_at(int level_index) {
     return action;
 }
 
-const std::array<PageWord, 5> PAGE_WORDS{{
+Action study_button() {
+    Action action = action_of(ActionKind::go_on, InputSource::page);
+    action.from_study_button = true;
+    return action;
+}
+
+const std::array<PageWord, 6> PAGE_WORDS{{
     {"start", new_game_at(0)},
     {"next", action_of(ActionKind::go_on, InputSource::page)},
     {"menu", action_of(ActionKind::back, InputSource::page)},
     {"guide", action_of(ActionKind::guide, InputSource::page)},
     {"stop", action_of(ActionKind::stop, InputSource::page)},
+    {"studied", study_button()},
 }};
 
 // The number of a word "<name>:<digits>", or nothing for any other word (signs, spaces and
@@ -145,6 +152,17 @@ bool GameFlow::apply(const Action& action) {
 bool GameFlow::_go_on(const Action& action) {
     if (action.source == InputSource::page) {
         // A page button counts only on the screen that shows it; a late click is dropped.
+        if (action.from_study_button) {
+            if (state != GameState::playing || !(level_study_active() || study_phase)) {
+                return false;
+            }
+            if (level_study_active()) {
+                _advance_study();
+            } else {
+                study_phase = false;
+            }
+            return true;
+        }
         if (action.new_game_level) {
             const int level = *action.new_game_level;
             if (state != GameState::menu || level < 0 ||

@@ -45,6 +45,9 @@ struct Action {
     // go_on from the page's start buttons, which sit on the menu only: the 0-based level
     // the new game begins at. Empty for the level-complete dialog's "next".
     std::optional<int> new_game_level;
+    // go_on from the study screens' own button (the page's layout for a phone held
+    // upright): counts on a study screen only, so a late press never answers a question.
+    bool from_study_button = false;
 };
 
 // An action of this kind from this source, every other field at its default.
@@ -58,8 +61,9 @@ constexpr Action action_of(ActionKind kind, InputSource source = InputSource::ke
 // The page's action words as actions; an unknown word gives none. The words: "start" (the
 // menu's button), "continue:<level>" (the menu's 이어서 하기, 1-based level), "next" (the
 // level-complete dialog's), "menu" (on the dialogs and the guide), "guide" (the menu's
-// 게임 안내), "stop" (the top bar's 그만하기, once confirmed) and "choose:<answer>" (an
-// answer button as a screen reader presses it, 0-based).
+// 게임 안내), "stop" (the top bar's 그만하기, once confirmed), "studied" (the study
+// screens' 다 외웠어요 on a phone held upright) and "choose:<answer>" (an answer button as
+// a screen reader or a phone's upright layout presses it, 0-based).
 std::optional<Action> action_for_word(std::string_view word);
 
 struct FlowSettings {

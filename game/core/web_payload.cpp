@@ -253,6 +253,10 @@ std::string frame_json(const FrameView& view) {
     out += ", \"level\": " + std::to_string(view.level);
     out += ", \"levelCount\": " + std::to_string(view.level_count);
     out += ", \"chosenOption\": " + std::to_string(view.chosen_option);
+    // The answer carrying the keyboard's ring while a question waits, so the page can say
+    // it aloud; -1 elsewhere.
+    const bool ringed = view.screen == ScreenKind::question && !view.options.empty();
+    out += ", \"ringedOption\": " + std::to_string(ringed ? view.focus_index : -1);
     out += '}';
     return out;
 }

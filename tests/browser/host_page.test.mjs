@@ -90,7 +90,8 @@ const GUIDE_DIALOG = payload({
 
 let server;
 before(async () => {
-  server = await startServer({ replacements: { "/byeorisom.js": STAND_IN_GAME } });
+  // No game: its code is an empty file, which the page fails to compile without a word.
+  server = await startServer({ replacements: { "/byeorisom.js": STAND_IN_GAME, "/byeorisom.wasm": "" } });
 });
 after(() => server.close());
 
@@ -174,9 +175,11 @@ test("question state: texts at the game's coordinates, scaled with the canvas, a
 
     for (const [text, style] of [["맞았습니다.", "good"], ["규칙을 다시 떠올려 보세요.", "bad"]]) {
       await setState(page, { ...QUESTION, toastText: text });
-      const toast = page.locator("#toast[role=status] .toast-text");
+      const toast = page.locator("#toast .toast-text");
       assert.equal(await toast.textContent(), text);
       assert.match(await toast.getAttribute("class"), new RegExp(`\\b${style}\\b`));
+      // Read out once, by the page's announcer (the toast itself is not a live region).
+      assert.equal(await page.locator("#announce").textContent(), text);
     }
     await setState(page, QUESTION);
     assert.equal(await page.locator("#toast").textContent(), "");
@@ -204,8 +207,8 @@ test("the screen fits every viewport whole and centred, and the metrics follow i
     ["desktop", DESKTOP, { left: 0, top: 0, width: 1280, height: 800 }],
     ["tablet portrait", TABLET_PORTRAIT, { left: 0, top: 272, width: 768, height: 480 }],
     ["tablet landscape", TABLET_LANDSCAPE, { left: 0, top: 64, width: 1024, height: 640 }],
-    ["phone portrait", PHONE_PORTRAIT, { left: 0, top: 300.125, width: 390, height: 243.75 }],
   ];
+  // A phone held upright gets the page's own stacked layout instead (readable.test.mjs).
   for (const [name, options, expected] of cases) {
     const { page, errors, close } = await openPage(options);
     try {
@@ -611,6 +614,16 @@ test("stopping a level: 그만하기 asks first; 계속하기 goes back to the g
       const confirm = page.locator("[role=alertdialog]");
       assert.ok(await confirm.isVisible());
       assert.equal(await page.locator("#confirm-title").textContent(), "그만하시겠어요?");
+      // The filled button, first and focused, keeps the game; 그만하기 is the plain one.
+      assert.deepEqual(
+        await page.evaluate(() => ({
+          order: [...document.querySelectorAll("#confirm button")].map((b) => b.textContent),
+          primary: document.querySelector("#confirm .button.primary").textContent,
+          plain: document.querySelector("#confirm .button.secondary").textContent,
+          focused: document.activeElement.textContent,
+        })),
+        { order: ["계속하기", "그만하기"], primary: "계속하기", plain: "그만하기", focused: "계속하기" },
+      );
       await page.locator("#confirm-cancel").tap();
       assert.equal(await confirm.isVisible(), false);
       assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
@@ -679,9 +692,17 @@ test("keyboard: Tab reaches every menu button with a visible ring, I opens the g
     await page.keyboard.press("Enter");
     assert.deepEqual(await takeActions(page), ["continue:5"]);
 
-    // In play the keyboard is the game's, on the canvas; Tab leads on to 그만하기.
+    // In play the keyboard is the game's, on the canvas; Tab leads on to each answer in
+    // screen order, then to 그만하기.
     await setState(page, QUESTION);
     assert.equal((await focused()).id, "canvas");
+    const answers = [];
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press("Tab");
+      answers.push(await page.evaluate(() => document.activeElement.textContent));
+      assert.ok((await focused()).ring, `answer ${i + 1} shows no ring`);
+    }
+    assert.deepEqual(answers, QUESTION.contentBlocks.slice(1).map((block) => block.text));
     await page.keyboard.press("Tab");
     assert.equal((await focused()).id, "stop-button");
     assert.deepEqual(errors, []);

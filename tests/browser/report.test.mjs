@@ -50,6 +50,10 @@ const MESSAGES = {
       "이 브라우저에 저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 잠시 뒤 화면을 새로 고쳐 보세요.",
   needAnswerLog:
     "규칙 종류별·약별 정답률과 응답 시간은 답 기록 파일(vantel_55_medication_prospective_answers.csv)이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
+  semicolons:
+    "이 파일은 항목이 쉼표(,)가 아니라 세미콜론(;)으로 나뉘어 저장되어 있어 읽을 수 없습니다. " +
+    "표 계산 프로그램에서 '다른 이름으로 저장'을 눌러 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 " +
+    "저장하시거나, 게임 화면의 '기록 내려받기'로 받은 원래 파일을 골라 주세요.",
   skipped: (count) => `형식이 맞지 않는 줄 ${count}개는 건너뛰었습니다.`,
   sessionRowsSkipped: (count) => `게임 기록 파일에서 형식이 맞지 않는 ${count}줄을 건너뛰었습니다.`,
   answerRowsSkipped: (count) => `답 기록 파일에서 형식이 맞지 않는 ${count}줄을 건너뛰었습니다.`,
@@ -66,7 +70,9 @@ const FEW_ROWS = [
 ];
 
 // What the eight weeks of play must show (worked out by hand from the generated files).
-const EIGHT_WEEKS_TREND = "최근 2주 정답률 64%, 처음 2주(85%)보다 21%p 낮습니다.";
+// The game of two answers is in the totals but not in the two weeks compared, and it says so.
+const EIGHT_WEEKS_TREND =
+  "최근 2주 정답률 64%, 처음 2주(85%)보다 21%p 낮습니다. (답이 5개보다 적은 게임 1번은 이 비교에서 뺐습니다.)";
 const EIGHT_WEEKS_KINDS = [
   ["시간", "80%", "1013 / 1265개"],
   ["식사 규칙 (식전·식후·자기 전)", "74%", "784 / 1053개"],
@@ -330,6 +336,74 @@ test("a few sessions: table rows, points on a date axis, weekly minutes and tota
   }
 });
 
+// One week: three games, one of only two answers. Totals: 6 + 4 + 0 right of 10 + 5 + 2.
+const ONE_WEEK =
+  "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions," +
+  "wrong_actions,hints_used,restarts,score\r\n" +
+  "vantel_55_medication_prospective,completed,2026-12-16T10:00:00,2026-12-16T10:10:00,600,ko,0,6,4,0,0,6\r\n" +
+  "vantel_55_medication_prospective,stopped,2026-12-16T15:00:00,2026-12-16T15:04:00,240,ko,0,4,1,0,0,4\r\n" +
+  "vantel_55_medication_prospective,stopped,2026-12-18T09:00:00,2026-12-18T09:01:00,60,ko,0,0,2,0,0,0\r\n";
+
+test("the sentence's accuracy is the totals' one; points labelled at their own days; every mark named", async () => {
+  const csv = (name, text) => ({ name, mimeType: "text/csv", buffer: Buffer.from(text) });
+  const browser = await openReport();
+  const { page, close } = browser;
+  try {
+    await page.setInputFiles("#file-input", csv(SESSION_FILE_NAME, ONE_WEEK));
+    await waitForRows(page, 3);
+    const report = await shown(page);
+    // 10 right of 17 answers: the game of two answers is counted in both.
+    assert.equal(report.totals.accuracy[0], "59%");
+    assert.equal(
+      report.trend,
+      "기록이 4주가 되지 않아 처음과 최근을 견주기는 이릅니다. 지금까지의 정답률은 59%입니다.",
+    );
+    // The days played label the axis, under their points; not the week's Monday.
+    const labels = await page.evaluate(() => {
+      const ticks = [...document.querySelectorAll("#accuracy-chart text.tick")]
+        .filter((t) => /^\d+\/\d+$/.test(t.textContent))
+        .map((t) => ({ text: t.textContent, x: Number(t.getAttribute("x")) }));
+      const points = [...document.querySelectorAll("#accuracy-chart circle.point")].map((c) => ({
+        x: Number(c.getAttribute("cx")),
+        title: c.querySelector("title").textContent,
+      }));
+      return { ticks, points };
+    });
+    assert.deepEqual(labels.ticks.map((t) => t.text), ["12/16", "12/18"]);
+    const day = labels.ticks[1].x - labels.ticks[0].x;
+    assert.ok(Math.abs(labels.points[0].x - labels.ticks[0].x) < day / 2, "12/16 under its point");
+    assert.ok(Math.abs(labels.points[2].x - labels.ticks[1].x) < day / 2, "12/18 under its point");
+    assert.equal(labels.points[0].title, "2026년 12월 16일 (수) 오전 10:00, 정답률 60% (답 10개)");
+    // The legend names the circles, the faint circles, the line and the weekly square.
+    const legend = await page.locator("#accuracy-legend li").allTextContents();
+    assert.equal(legend.length, 4);
+    assert.match(legend[3], /네모/);
+    assert.equal(report.trendMarks.length, 1);
+    // Beside the table: the columns that are always 0 are said to be so.
+    assert.match(await page.locator("#zero-columns-note").textContent(), /levels_cleared.*hints_used.*restarts.*언제나 0/);
+    assert.ok(await page.locator("#zero-columns-note").isVisible());
+
+    // Weeks apart, with a short game in the first two: the comparison says it leaves it out.
+    const later = ONE_WEEK.replaceAll("2026-12-16", "2026-11-02").replaceAll("2026-12-18", "2026-11-04") +
+      "vantel_55_medication_prospective,completed,2026-12-14T10:00:00,2026-12-14T10:30:00,1800,ko,0,20,5,0,0,20\r\n";
+    await page.setInputFiles("#file-input", csv(SESSION_FILE_NAME, later));
+    await waitForRows(page, 4);
+    const compared = await shown(page);
+    assert.equal(
+      compared.trend,
+      "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 71%입니다.",
+    );
+    assert.equal(compared.totals.accuracy[0], "71%");
+    const semicolonAnswers = csv(ANSWER_FILE_NAME, "session_started_at;level;question;kind;medicine;chosen;answer;correct;response_ms\r\n");
+    await page.setInputFiles("#file-input", [csv(SESSION_FILE_NAME, later), semicolonAnswers]);
+    await page.waitForFunction(() => !document.getElementById("other-files-note").hidden);
+    assert.match(await page.locator("#other-files-note").textContent(), /세미콜론\(;\)으로 나뉘어 저장된 파일 1개/);
+    assert.deepEqual(pageErrors(browser), []);
+  } finally {
+    await close();
+  }
+});
+
 test("opened from the game with this browser's records: eight weeks shown at once", async () => {
   const browser = await openReport(DESKTOP, undefined, {
     [SESSION_FILE_NAME]: EIGHT_WEEKS.sessions,
@@ -541,6 +615,12 @@ test("files the report cannot use: a Korean message in place of the report", asy
       MESSAGES.skipped(1),
     ],
     ["the answer log alone", eightWeeks(ANSWER_FILE_NAME), MESSAGES.onlyAnswers, ""],
+    [
+      "the session file saved again with semicolons",
+      csv(header.replaceAll(",", ";") + "x;completed;2025-03-03T10:00:00\r\n"),
+      MESSAGES.semicolons,
+      "",
+    ],
   ];
   const browser = await openReport();
   const { page, close } = browser;

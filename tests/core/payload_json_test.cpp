@@ -153,6 +153,9 @@ TEST(FrameJson, NamesTheScreenToastAndDialog) {
     wrong.chosen_option = 3;
     FrameView right = wrong;
     right.toast_good = true;
+    FrameView ringed = view(ScreenKind::question, GameState::playing);
+    ringed.options = {"아침", "낮", "저녁"};
+    ringed.focus_index = 2;
     const std::string rest = R"("question": 0, "questionCount": 0, "level": 0, "levelCount": 20)";
     struct Case {
         FrameView view;
@@ -161,23 +164,25 @@ TEST(FrameJson, NamesTheScreenToastAndDialog) {
     const Case cases[] = {
         {view(ScreenKind::menu, GameState::menu),
          R"({"screen": "menu", "toastKind": null, "dialogKind": null, )" + rest +
-             R"(, "chosenOption": -1})"},
+             R"(, "chosenOption": -1, "ringedOption": -1})"},
         {study_panel,
          R"({"screen": "question_study", "toastKind": null, "dialogKind": null, "question": 2, )"
-         R"("questionCount": 5, "level": 4, "levelCount": 20, "chosenOption": -1})"},
+         R"("questionCount": 5, "level": 4, "levelCount": 20, "chosenOption": -1, "ringedOption": -1})"},
+        {ringed, R"({"screen": "question", "toastKind": null, "dialogKind": null, )" + rest +
+                     R"(, "chosenOption": -1, "ringedOption": 2})"},
         {wrong, R"({"screen": "feedback", "toastKind": "bad", "dialogKind": null, )" + rest +
-                    R"(, "chosenOption": 3})"},
+                    R"(, "chosenOption": 3, "ringedOption": -1})"},
         {right, R"({"screen": "feedback", "toastKind": "good", "dialogKind": null, )" + rest +
-                    R"(, "chosenOption": 3})"},
+                    R"(, "chosenOption": 3, "ringedOption": -1})"},
         {view(ScreenKind::guide, GameState::license),
          R"({"screen": "guide", "toastKind": null, "dialogKind": "guide", )" + rest +
-             R"(, "chosenOption": -1})"},
+             R"(, "chosenOption": -1, "ringedOption": -1})"},
         {view(ScreenKind::level_complete, GameState::level_complete),
          R"({"screen": "level_complete", "toastKind": null, "dialogKind": "level_complete", )" +
-             rest + R"(, "chosenOption": -1})"},
+             rest + R"(, "chosenOption": -1, "ringedOption": -1})"},
         {view(ScreenKind::game_complete, GameState::game_complete),
          R"({"screen": "game_complete", "toastKind": null, "dialogKind": "game_complete", )" +
-             rest + R"(, "chosenOption": -1})"},
+             rest + R"(, "chosenOption": -1, "ringedOption": -1})"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(frame_json(c.view), c.json);

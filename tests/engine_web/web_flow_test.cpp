@@ -426,7 +426,9 @@ TEST_F(WebFlow, TypedFrameNamesEveryScreenBesideTheStateText) {
                ", \"dialogKind\": " + name(dialog) + ", \"question\": " + std::to_string(question) +
                ", \"questionCount\": " + std::to_string(questions) +
                ", \"level\": " + std::to_string(level) +
-               ", \"levelCount\": 20, \"chosenOption\": " + std::to_string(chosen) + "}";
+               ", \"levelCount\": 20, \"chosenOption\": " + std::to_string(chosen) +
+               // A question starts with the ring on its first answer.
+               ", \"ringedOption\": " + (std::string(screen) == "question" ? "0" : "-1") + "}";
     };
     // The answer chosen by the page, right or wrong, kept for the frame that reports it.
     int chosen = -1;
