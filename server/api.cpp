@@ -503,7 +503,8 @@ struct RecordsServer::Impl {
                      if (!storage.player(id)) {
                          refuse(404, text::NOT_FOUND);
                      }
-                     const json& logins = member(parse_body(req), "logins");
+                     const json body = parse_body(req);
+                     const json& logins = member(body, "logins");
                      if (!logins.is_array() ||
                          !std::all_of(logins.begin(), logins.end(),
                                       [](const json& login) { return login.is_string(); })) {
@@ -596,7 +597,8 @@ struct RecordsServer::Impl {
                      const Caller caller = identify(req, storage, now);
                      need_caregiver(caller, req);
                      const std::int64_t id = visible_player(caller, req, storage);
-                     const json& items = member(parse_body(req), "medicines");
+                     const json body = parse_body(req);
+                     const json& items = member(body, "medicines");
                      if (!items.is_array()) {
                          refuse(400, "'medicines' 값은 목록이어야 합니다.");
                      }
@@ -679,7 +681,8 @@ struct RecordsServer::Impl {
         if (locked(storage, {address_key}, now)) {
             refuse(429, text::PAIRING_LOCKED);
         }
-        const json& code = member(parse_body(req), "code");
+        const json body = parse_body(req);
+        const json& code = member(body, "code");
         const std::string token = random_token();
         if (code.is_string() && code.get<std::string>().size() == 6) {
             if (storage.pair_device(token_hash(code.get<std::string>()), token_hash(token), now)) {
