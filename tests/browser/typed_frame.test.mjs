@@ -55,6 +55,7 @@ test("the page is told each screen, toast and chosen answer by name", async () =
       level: 1,
       levelCount: FACTS.levelCount,
       chosenOption: -1,
+      ringedOption: -1,
     });
     assert.equal(JSON.parse(study.text).hudVisible, true, "the state text goes on as before");
 
@@ -62,6 +63,7 @@ test("the page is told each screen, toast and chosen answer by name", async () =
     await page.keyboard.press("Space");
     const question = await offerOn(page, "question");
     assert.equal(question.frame.question, 1);
+    assert.equal(question.frame.ringedOption, 0, "a question starts with the ring on its first answer");
 
     // A press on the second answer.
     const box = await page.locator(".option").nth(1).boundingBox();
