@@ -512,6 +512,10 @@
       fillLines(hudLeft, asList(state.leftLines));
       hudCenter.textContent = asText(state.centerLine);
       fillLines(hudRight, asList(state.rightLines));
+      // On a centre's tablet, who is playing.
+      if (window.ByeorisomPairing) {
+        window.ByeorisomPairing.showInTopBar(hudRight);
+      }
       placeStopButton();
     }
 

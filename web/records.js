@@ -106,7 +106,13 @@
             transaction = database.transaction(STORE, "readwrite");
             const request = transaction
               .objectStore(STORE)
-              .add({ id: entry.id, file: entry.file, header: entry.header, text: entry.text });
+              .add({
+                id: entry.id,
+                file: entry.file,
+                header: entry.header,
+                text: entry.text,
+                player: entry.player,
+              });
             request.onerror = (event) => {
               if (request.error && request.error.name === "ConstraintError") {
                 duplicate = true;
@@ -238,6 +244,23 @@
 
   // ---- Writing ----
 
+  // The player chosen on a centre's paired tablet (window.ByeorisomPairing), or undefined.
+  function chosenPlayer() {
+    const pairing = window.ByeorisomPairing;
+    const player = pairing && typeof pairing.player === "function" ? pairing.player() : null;
+    return player ? player.id : undefined;
+  }
+
+  // A record of a chosen player also waits in the outbox for the centre's server; resolves
+  // once both stores hold what they should.
+  function toOutbox(entry) {
+    const outbox = window.ByeorisomOutbox;
+    if (entry.player === undefined || !outbox) {
+      return Promise.resolve();
+    }
+    return outbox.enqueue({ id: entry.id, player: entry.player, file: entry.file, text: entry.text });
+  }
+
   // Tries to store every journalled record, oldest first; each leaves the journal only
   // once IndexedDB has confirmed it. Resolves to whether all are stored.
   function flush() {
@@ -245,7 +268,7 @@
     return entries.reduce(
       (previous, entry) =>
         previous.then((allStored) =>
-          addToDatabase(entry).then(
+          Promise.all([addToDatabase(entry), toOutbox(entry)]).then(
             () => {
               journalRemove(RECORD_KEY + entry.id);
               return allStored;
@@ -263,6 +286,7 @@
       file: String(fileName),
       header: String(header),
       text: String(recordText),
+      player: chosenPlayer(),
       at: Date.now(),
       seq: writeCount++,
     };
@@ -271,7 +295,7 @@
     if (!journalled) {
       unsaved.set(entry.id, entry);
     }
-    return addToDatabase(entry).then(() => {
+    return Promise.all([addToDatabase(entry), toOutbox(entry)]).then(() => {
       journalRemove(RECORD_KEY + entry.id);
       unsaved.delete(entry.id);
     });
@@ -286,6 +310,7 @@
       file: String(fileName),
       header: String(header),
       text: String(recordText),
+      player: chosenPlayer(),
       tab: tabId,
       at: Date.now(),
       seq: writeCount++,
@@ -375,16 +400,20 @@
   // ---- Reading ----
 
   // The whole file as the desktop game would have it: its header line and every record
-  // in write order, once each; "" when it has no records.
+  // in write order, once each; "" when it has no records. On a paired tablet with a player
+  // chosen, only that player's records.
   function readFile(fileName) {
     const name = String(fileName);
+    const player = chosenPlayer();
     return ready
       .then(() => Promise.all([storedRecords().catch(() => []), legacyText(name)]))
-      .then(([stored, legacy]) => {
+      .then(([stored, legacyFile]) => {
+        let legacy = legacyFile;
         const seen = new Set();
         const records = [];
         const take = (entry) => {
-          if (entry && entry.file === name && !seen.has(entry.id)) {
+          const theirs = entry && (player === undefined || entry.player === player);
+          if (theirs && entry.file === name && !seen.has(entry.id)) {
             seen.add(entry.id);
             records.push(entry);
           }
@@ -392,6 +421,10 @@
         stored.forEach(take);
         journalEntries(RECORD_KEY).sort(inWriteOrder).forEach(take);
         [...unsaved.values()].forEach(take);
+        // The earlier version's file belongs to no chosen player.
+        if (player !== undefined) {
+          legacy = "";
+        }
         if (records.length === 0) {
           return legacy;
         }

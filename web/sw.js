@@ -10,6 +10,9 @@ const FILES = [
   "./records.js",
   "./host.js",
   "./host.css",
+  "./pairing.js",
+  "./pairing.css",
+  "./outbox.js",
   "./byeorisom.js",
   "./byeorisom.wasm",
   "./favicon.svg",
@@ -41,7 +44,9 @@ self.addEventListener("activate", (event) => {
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;
-  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) {
+  const url = new URL(request.url);
+  // The records server's answers are never kept: they are a caregiver's or this tablet's.
+  if (request.method !== "GET" || url.origin !== self.location.origin || url.pathname.includes("/api/")) {
     return;
   }
   event.respondWith(
