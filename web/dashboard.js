@@ -62,9 +62,11 @@
     element.hidden = !visible;
   };
 
-  function say(element, text) {
+  // A message under a control; `problem` shows it as something that went wrong.
+  function say(element, text, problem) {
     element.textContent = text || "";
     element.hidden = !text;
+    element.classList.toggle("error", problem === true);
   }
 
   // ---- Talking to the server ----
@@ -705,7 +707,7 @@
           say(message, medicines.length === 0 ? MESSAGES.medicinesDefault : MESSAGES.medicinesSaved);
         } else if (reply.status !== 401) {
           // 422 names the row and what is wrong with it.
-          say(message, reasonOf(reply, MESSAGES.failed));
+          say(message, reasonOf(reply, MESSAGES.failed), true);
         }
       },
       () => say(message, MESSAGES.unreachable),
