@@ -233,11 +233,13 @@ test("a revoked tablet keeps its records and sends them after a new pairing", { 
     await admin.page.locator("#password").fill(ADMIN.password);
     await admin.page.locator("#sign-in-button").click();
     await admin.page.locator("#tablet-list .revoke").first().waitFor();
-    const live = admin.page.locator("#tablet-list .revoke");
-    const count = await live.count();
-    // The newest tablet is the last one listed.
-    await live.nth(count - 1).click();
-    await admin.page.waitForFunction((n) => document.querySelectorAll("#tablet-list .revoke").length === n - 1, count);
+    // This tablet is the one paired last: the highest id.
+    const ids = await admin.page
+      .locator("#tablet-list .revoke")
+      .evaluateAll((buttons) => buttons.map((button) => Number(button.dataset.device)));
+    const newest = Math.max(...ids);
+    await admin.page.locator(`#tablet-list .revoke[data-device="${newest}"]`).click();
+    await admin.page.locator(`#tablet-list .revoke[data-device="${newest}"]`).waitFor({ state: "detached" });
 
     const { page } = tablet;
     await shortGame(page, 1);
@@ -262,6 +264,96 @@ test("a revoked tablet keeps its records and sends them after a new pairing", { 
   } finally {
     await admin.close();
     await tablet.close();
+  }
+});
+
+test("a record the server refuses is set aside and holds up none of the others", { skip }, async () => {
+  const tablet = await pairedTablet("김영희");
+  const { page } = tablet;
+  try {
+    const before = rowsOf((await serverFiles(players.younghee)).sessions).length;
+    // A line with a field missing, queued ahead of a real game.
+    await page.evaluate(
+      ([file, player]) =>
+        window.ByeorisomOutbox.enqueue({
+          id: "f".repeat(32) + "-s",
+          player,
+          file,
+          text: "vantel_55_medication_prospective,completed\r\n",
+        }),
+      [SESSION_FILE, players.younghee],
+    );
+    await shortGame(page, 1);
+    await waitFor(
+      () => serverFiles(players.younghee),
+      (got) => rowsOf(got.sessions).length === before + 1,
+      { timeoutMs: 30000, what: "the game behind the refused record" },
+    );
+    // The refused record stays on the tablet, out of the way.
+    await page.waitForFunction(() => window.ByeorisomOutbox.count().then((n) => n === 1));
+  } finally {
+    await tablet.close();
+  }
+});
+
+test("an admin adds, renames and archives a player, assigns a caregiver and sets medicines", { skip }, async () => {
+  const admin = await openBrowser(DESKTOP);
+  const { page } = admin;
+  try {
+    await page.goto(centre.url + "dashboard");
+    await page.locator("#login").fill(ADMIN.login);
+    await page.locator("#password").fill(ADMIN.password);
+    await page.locator("#sign-in-button").click();
+    await page.locator("#add-player-box").waitFor({ state: "visible" });
+    await page.locator("#new-player-name").fill("이순자");
+    await page.locator("#add-player-form button[type=submit]").click();
+    await page.locator(".player-link", { hasText: "이순자" }).click();
+    await page.locator("#manage-box").waitFor({ state: "visible" });
+
+    // Caregiver kim now sees her.
+    await page.locator("#caregiver-choices input[value=kim]").check();
+    await page.locator("#save-caregivers").click();
+    await page.waitForFunction(() => document.getElementById("caregivers-message").textContent !== "");
+    const kim = await centre.signIn(KIM.login, KIM.password);
+    const seen = (await kim.get("players")).json().map((player) => player.name);
+    assert.ok(seen.includes("이순자"), JSON.stringify(seen));
+
+    // One medicine is too few: the server's reason is shown as it gave it.
+    await page.locator("#add-medicine").click();
+    await page.locator(".medicine-row input").first().fill("혈압약");
+    await page.locator("#save-medicines").click();
+    await page.locator("#medicines-message.error").waitFor();
+    assert.match(await page.locator("#medicines-message").textContent(), /[가-힣]/);
+    await page.locator("#add-medicine").click();
+    await page.locator(".medicine-row input").nth(1).fill("당뇨약");
+    await page.locator(".medicine-row").nth(1).locator("select").first().selectOption("저녁");
+    await page.locator(".medicine-row").nth(1).locator("select").nth(1).selectOption("식전");
+    await page.locator("#save-medicines").click();
+    await page.waitForFunction(() => document.getElementById("medicines-message").textContent === "약 목록을 저장했습니다.");
+    const id = Number(/player-(\d+)/.exec(page.url())[1]);
+    assert.deepEqual((await kim.get(`players/${id}/medicines`)).json().medicines, [
+      { name: "혈압약", time: "아침", rule: "식전" },
+      { name: "당뇨약", time: "저녁", rule: "식전" },
+    ]);
+
+    // Renamed, then archived: she leaves a tablet's 누구세요? list.
+    await page.locator("#rename-input").fill("이순자 어르신");
+    await page.locator("#rename-form button[type=submit]").click();
+    await page.waitForFunction(() => document.getElementById("player-title").textContent === "이순자 어르신");
+    await page.locator("#archive-button").click();
+    await page.locator("#player-archived").waitFor({ state: "visible" });
+    const tablet = await request(centre.url + "api/v1/devices", {
+      method: "POST",
+      body: { code: await centre.pairCode() },
+    });
+    const names = (
+      await request(centre.url + "api/v1/players", {
+        headers: { Authorization: "Bearer " + tablet.json().device_token },
+      })
+    ).json().map((player) => player.name);
+    assert.ok(!names.includes("이순자 어르신") && names.includes("김영희"), JSON.stringify(names));
+  } finally {
+    await admin.close();
   }
 });
 
