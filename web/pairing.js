@@ -283,10 +283,9 @@
     keepFromMenu(who);
 
     // 기관 연결: the code on a large keypad.
+    // A whole screen of its own, over the menu, as 누구세요? is.
     const panel = element("section", {
       id: "pair-panel",
-      role: "dialog",
-      "aria-modal": "true",
       "aria-labelledby": "pair-title",
       hidden: "",
     });

@@ -135,7 +135,19 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
       [HOSTILE, "김영희"].sort(),
     );
     assert.equal(await page.locator("#who script").count(), 0);
+    // The chosen player's own medicine list is fetched with the tablet's token.
+    const medicines = [
+      { name: "혈압약", time: "아침", rule: "식후" },
+      { name: "비타민", time: "밤", rule: "자기 전" },
+    ];
+    const kim = await centre.signIn(KIM.login, KIM.password);
+    assert.equal((await kim.send("PUT", `players/${players.hostile}/medicines`, { medicines })).status, 200);
+    const medicineAnswer = page.waitForResponse((r) => r.url().endsWith(`/players/${players.hostile}/medicines`));
     await page.locator(".who-name", { hasText: "DROP TABLE" }).click();
+    assert.deepEqual((await (await medicineAnswer).json()).medicines, medicines);
+    if (await page.evaluate(() => typeof window.ByeorisomMedicines?.current === "function")) {
+      assert.deepEqual(await page.evaluate(() => window.ByeorisomMedicines.current()), medicines);
+    }
     assert.equal(await page.locator("#player-name").textContent(), HOSTILE + " 님");
 
     // A whole level, then back to the menu from its summary.
@@ -176,6 +188,19 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
     await page.waitForFunction(() => window.ByeorisomOutbox.count().then((n) => n === 0));
     // The other player got nothing.
     assert.equal(rowsOf((await serverFiles(players.younghee)).sessions).length, 0);
+
+    // Another player on the same tablet: the report shows only the chosen one's games.
+    await page.locator("#change-player").click();
+    await page.locator(".who-name", { hasText: "김영희" }).click();
+    await shortGame(page, 1);
+    await page.locator("#report-link").click();
+    await page.locator("#sessions tbody tr").first().waitFor();
+    assert.equal(await page.locator("#sessions tbody tr").count(), 1);
+    await waitFor(
+      () => serverFiles(players.younghee),
+      (got) => rowsOf(got.sessions).length === 1,
+      { what: "the second player's game on the server" },
+    );
     assert.deepEqual(dialogs, []);
     assert.deepEqual(tablet.errors.filter((e) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(e)), []);
   } finally {

@@ -32,6 +32,8 @@ const PAGE_FILES = [
   "/report.css",
   "/facts.js",
   "/records.js",
+  "/pairing.js",
+  "/report_server.js",
   "/favicon.svg",
 ];
 const EIGHT_WEEKS = makeEightWeeks();
