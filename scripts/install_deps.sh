@@ -10,6 +10,7 @@
 #     fuzz          play, plus clang and its fuzzer runtime (scripts/run_fuzz.sh)
 #     bench         play, plus Google Benchmark, hyperfine and valgrind (bench/run.sh)
 #     font          the tools that make the built-in font subset (scripts/make_builtin_font.sh)
+#     server        the records server's libraries, and PostgreSQL for its tests (./test.sh)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -21,8 +22,9 @@ browser_test=(chromium)
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev hyperfine valgrind python3)
 font=(fonttools fonts-noto-cjk)
+server=(libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libpq-dev postgresql)
 
-[ $# -gt 0 ] || { sed -n '5,12p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '5,13p' "$0" >&2; exit 2; }
 
 wanted=()
 need_npm=0
@@ -35,6 +37,7 @@ for group in "$@"; do
     fuzz) wanted+=("${play[@]}" "${fuzz[@]}") ;;
     bench) wanted+=("${play[@]}" "${bench[@]}") ;;
     font) wanted+=("${font[@]}") ;;
+    server) wanted+=("${play[@]}" "${server[@]}") ;;
     *) echo "install_deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -1,0 +1,150 @@
+// The rules a personal medicine list must meet before the levels draw from it: its size,
+// each name's characters (decoded as strict UTF-8, counted in code points), and the time and
+// rule words the questions already use.
+#include "medicine_list.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "constants.hpp"
+
+namespace byeorisom {
+
+namespace {
+
+constexpr std::string_view SPACES = " \t\r\n\v\f";
+
+// The code points of `text`, or nothing when it is not well-formed UTF-8 (overlong forms,
+// surrogates and values past U+10FFFF included).
+std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
+    std::vector<char32_t> points;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t point = 0;
+        char32_t smallest = 0;
+        if (lead < 0x80) {
+            length = 1;
+            point = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            point = lead & 0x1F;
+            smallest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            point = lead & 0x0F;
+            smallest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            point = lead & 0x07;
+            smallest = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (text.size() - i < static_cast<std::size_t>(length)) {
+            return std::nullopt;
+        }
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        points.push_back(point);
+        i += static_cast<std::size_t>(length);
+    }
+    return points;
+}
+
+// Hangul syllables, Latin letters, digits, the space and ( ) - · — enough for any medicine's
+// name, and nothing that could act as markup, a field separator or a control.
+bool allowed_in_name(char32_t point) {
+    return (point >= 0xAC00 && point <= 0xD7A3) || (point >= U'a' && point <= U'z') ||
+           (point >= U'A' && point <= U'Z') || (point >= U'0' && point <= U'9') || point == U' ' ||
+           point == U'(' || point == U')' || point == U'-' || point == 0x00B7;
+}
+
+template <std::size_t N>
+bool one_of(const std::array<std::string_view, N>& words, std::string_view value) {
+    return std::find(words.begin(), words.end(), value) != words.end();
+}
+
+std::string row_reason(std::size_t row, std::string_view reason) {
+    return std::to_string(row + 1) + "번째 약: " + std::string(reason);
+}
+
+std::string name_problem(std::string_view name) {
+    const auto points = decode_utf8(name);
+    if (!points) {
+        return "약 이름에 읽을 수 없는 글자가 있습니다.";
+    }
+    if (points->empty()) {
+        return "약 이름을 적어 주세요.";
+    }
+    if (points->size() > static_cast<std::size_t>(MEDICINE_NAME_MAX_CHARACTERS)) {
+        return "약 이름은 12자까지 쓸 수 있습니다.";
+    }
+    if (!std::all_of(points->begin(), points->end(), allowed_in_name)) {
+        return "약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다.";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(SPACES);
+    if (first == std::string_view::npos) {
+        return "";
+    }
+    const auto last = text.find_last_not_of(SPACES);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<PersonalMedicine> trimmed_list(const std::vector<PersonalMedicine>& list) {
+    std::vector<PersonalMedicine> result;
+    result.reserve(list.size());
+    for (const PersonalMedicine& medicine : list) {
+        result.push_back({trimmed(medicine.name), trimmed(medicine.time), trimmed(medicine.rule)});
+    }
+    return result;
+}
+
+std::string medicine_list_problem(const std::vector<PersonalMedicine>& list) {
+    if (list.size() > static_cast<std::size_t>(MEDICINE_LIST_MAX)) {
+        return row_reason(MEDICINE_LIST_MAX, "약은 8개까지 정할 수 있습니다.");
+    }
+    const std::vector<PersonalMedicine> rows = trimmed_list(list);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const PersonalMedicine& medicine = rows[row];
+        if (const std::string problem = name_problem(medicine.name); !problem.empty()) {
+            return row_reason(row, problem);
+        }
+        if (!one_of(TIMES, medicine.time)) {
+            return row_reason(row, "때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.");
+        }
+        if (!one_of(RELATIONS, medicine.rule)) {
+            return row_reason(row, "규칙은 식전, 식후, 자기 전 가운데 하나를 골라 주세요.");
+        }
+        for (std::size_t earlier = 0; earlier < row; ++earlier) {
+            if (rows[earlier].name == medicine.name) {
+                return row_reason(row, std::to_string(earlier + 1) +
+                                           "번째 약과 이름이 같습니다. 이름을 다르게 적어 주세요.");
+            }
+        }
+    }
+    if (!rows.empty() && rows.size() < static_cast<std::size_t>(MEDICINE_LIST_MIN)) {
+        return row_reason(MEDICINE_LIST_MIN - 1,
+                          "약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.");
+    }
+    return "";
+}
+
+}  // namespace byeorisom

@@ -1,0 +1,36 @@
+// A player's own medicine list: the medicines the levels draw from instead of the built-in
+// table, and the one set of rules every side (game, records server, page) checks it by.
+// Reading the list from a file or the page belongs to its callers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace byeorisom {
+
+struct PersonalMedicine {
+    std::string name;
+    std::string time;  // one of TIMES
+    std::string rule;  // one of RELATIONS
+};
+
+// Longest name, in characters (Unicode code points), and the list's smallest and largest
+// size when one is set.
+inline constexpr int MEDICINE_NAME_MAX_CHARACTERS = 12;
+inline constexpr int MEDICINE_LIST_MIN = 2;
+inline constexpr int MEDICINE_LIST_MAX = 8;
+
+// The text without the spaces, tabs and line breaks around it.
+std::string trimmed(std::string_view text);
+
+// The list with every field trimmed: the form that is checked, stored and played.
+std::vector<PersonalMedicine> trimmed_list(const std::vector<PersonalMedicine>& list);
+
+// The reason (Korean, naming the 1-based row) the list cannot be used; empty when it can.
+// 0 entries = no list (the built-in table); otherwise 2..8 entries; name trimmed, 1..12
+// characters of Hangul, Latin letters, digits, spaces and ()-·, unique; time one of
+// 아침/낮/저녁/밤; rule one of 식전/식후/자기 전.
+std::string medicine_list_problem(const std::vector<PersonalMedicine>& list);
+
+}  // namespace byeorisom

@@ -1,0 +1,769 @@
+// The API's handlers on cpp-httplib: each finds who asks (a tablet's bearer token or a
+// caregiver's session cookie) before it reads anything, answers a refusal with a status
+// and a Korean reason, and reaches the database only through Storage. Logs carry the
+// method, path and status, never a name, password, token or record.
+#include "api.hpp"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <semaphore>
+#include <sstream>
+
+#include "constants.hpp"
+#include "local_time.hpp"
+#include "medicine_list.hpp"
+#include "record_lines.hpp"
+#include "secrets.hpp"
+#include "storage.hpp"
+
+namespace byeorisom::server {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+constexpr std::size_t MAX_RECORDS_PER_BATCH = 500;
+constexpr std::int64_t SESSION_SECONDS = 12 * 60 * 60;
+constexpr std::int64_t PAIR_CODE_SECONDS = 10 * 60;
+constexpr std::size_t MAX_PLAYER_NAME_CHARACTERS = 100;
+constexpr std::size_t MAX_LOGIN_BYTES = 64;
+// Argon2id takes 64 MiB a time: at most this many sign-ins hash at once.
+constexpr std::ptrdiff_t CONCURRENT_PASSWORD_CHECKS = 2;
+constexpr const char* SESSION_COOKIE = "byeorisom_session";
+
+namespace text {
+constexpr const char* NEED_SIGN_IN = "로그인이 필요합니다.";
+constexpr const char* TABLET_UNPAIRED = "이 기기의 연결이 끊겼습니다. 기관에서 다시 연결해 주세요.";
+constexpr const char* NEED_TABLET = "연결된 기기에서만 할 수 있습니다.";
+constexpr const char* NOT_FOR_TABLET = "이 기기로는 할 수 없는 일입니다.";
+constexpr const char* ADMIN_ONLY = "관리자만 할 수 있습니다.";
+constexpr const char* BAD_ORIGIN = "다른 사이트에서 보낸 요청은 받을 수 없습니다.";
+constexpr const char* NOT_FOUND = "찾을 수 없습니다.";
+constexpr const char* TOO_LARGE = "보낸 내용이 너무 큽니다 (1 MiB까지).";
+constexpr const char* WRONG_SIGN_IN = "아이디 또는 비밀번호가 맞지 않습니다.";
+constexpr const char* SIGN_IN_LOCKED = "로그인에 여러 번 실패했습니다. 15분 뒤에 다시 해 주세요.";
+constexpr const char* WRONG_CODE = "연결 번호가 맞지 않거나 시간이 지났습니다.";
+constexpr const char* PAIRING_LOCKED = "연결 번호가 여러 번 틀렸습니다. 15분 뒤에 다시 해 주세요.";
+constexpr const char* SERVER_TROUBLE = "서버에 잠시 문제가 생겼습니다. 잠시 뒤에 다시 해 주세요.";
+}  // namespace text
+
+void send_json(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
+}
+
+void send_error(httplib::Response& res, int status, const std::string& reason) {
+    send_json(res, status, json{{"error", reason}});
+}
+
+// A refusal with its status: thrown by the checks, answered by the handler's guard.
+struct Refusal {
+    int status;
+    std::string reason;
+};
+
+[[noreturn]] void refuse(int status, std::string reason) {
+    throw Refusal{status, std::move(reason)};
+}
+
+json parse_body(const httplib::Request& req) {
+    if (req.body.empty()) {
+        refuse(400, "요청 내용이 비어 있습니다. JSON이 필요합니다.");
+    }
+    try {
+        return json::parse(req.body);
+    } catch (const json::parse_error& error) {
+        refuse(400, "요청 내용이 올바른 JSON이 아닙니다 (" + std::to_string(error.byte) +
+                        "번째 바이트 근처).");
+    }
+}
+
+const json& member(const json& body, const char* name) {
+    static const json missing;
+    if (!body.is_object()) {
+        refuse(400, "요청 내용은 JSON 객체여야 합니다.");
+    }
+    const auto found = body.find(name);
+    return found == body.end() ? missing : *found;
+}
+
+std::string string_member(const json& body, const char* name) {
+    const json& value = member(body, name);
+    if (!value.is_string()) {
+        refuse(400, std::string("'") + name + "' 값(문자열)이 필요합니다.");
+    }
+    return value.get<std::string>();
+}
+
+std::int64_t path_id(const httplib::Request& req) {
+    try {
+        return std::stoll(req.matches[1].str());
+    } catch (const std::exception&) {
+        refuse(404, text::NOT_FOUND);
+    }
+}
+
+std::size_t utf8_characters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// A player's name as typed, stored literally: any characters but control characters.
+std::string checked_player_name(const std::string& raw) {
+    const std::string name = trimmed(raw);
+    if (name.empty() || utf8_characters(name) > MAX_PLAYER_NAME_CHARACTERS) {
+        refuse(422, "이름은 1자에서 100자까지 써 주세요.");
+    }
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        refuse(422, "이름에 줄바꿈이나 제어 문자를 쓸 수 없습니다.");
+    }
+    return name;
+}
+
+json medicines_of(const std::vector<PersonalMedicine>& list) {
+    json items = json::array();
+    for (const PersonalMedicine& medicine : list) {
+        items.push_back(
+            {{"name", medicine.name}, {"time", medicine.time}, {"rule", medicine.rule}});
+    }
+    return items;
+}
+
+std::string cookie_value(const httplib::Request& req, std::string_view name) {
+    const std::string header = req.get_header_value("Cookie");
+    std::size_t at = 0;
+    while (at < header.size()) {
+        std::size_t end = header.find(';', at);
+        if (end == std::string::npos) {
+            end = header.size();
+        }
+        std::string_view part(header.data() + at, end - at);
+        while (!part.empty() && part.front() == ' ') {
+            part.remove_prefix(1);
+        }
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=') {
+            return std::string(part.substr(name.size() + 1));
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+bool came_over_https(const httplib::Request& req) {
+    return req.get_header_value("X-Forwarded-Proto") == "https";
+}
+
+// The origin this request was sent to, as the browser names it in `Origin`.
+std::string own_origin(const httplib::Request& req) {
+    return std::string(came_over_https(req) ? "https://" : "http://") +
+           req.get_header_value("Host");
+}
+
+std::string printable(std::string_view text, std::size_t limit) {
+    std::string out;
+    for (const char c : text.substr(0, limit)) {
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    return out;
+}
+
+// Who sent a request.
+struct Caller {
+    enum class Kind { nobody, device, caregiver, revoked_device } kind = Kind::nobody;
+    std::int64_t device = 0;
+    Caregiver caregiver;
+    std::string session_hash;
+};
+
+// httplib's listener with a deeper queue of waiting connections than its built-in five,
+// so a room of tablets connecting at once is not turned away.
+class Listener : public httplib::Server {
+  public:
+    void widen_backlog() {
+        const int socket = svr_sock_;
+        ::listen(socket, SOMAXCONN);
+    }
+};
+
+}  // namespace
+
+bool is_loopback_host(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+struct RecordsServer::Impl {
+    ServerSettings settings;
+    ConnectionPool& pool;
+    Listener http;
+    int bound_port = 0;
+    std::string dummy_hash;
+    std::counting_semaphore<CONCURRENT_PASSWORD_CHECKS> password_checks{CONCURRENT_PASSWORD_CHECKS};
+
+    Impl(ServerSettings s, ConnectionPool& p) : settings(std::move(s)), pool(p) {
+        // An unknown login is checked against this, so it costs what a wrong password does.
+        dummy_hash = password_hash(random_token());
+        const std::size_t threads = settings.threads;
+        // httplib takes ownership of the queue it is handed and deletes it when done.
+        http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+        http.set_payload_max_length(MAX_BODY_BYTES);
+        http.set_keep_alive_max_count(1000);
+        http.set_keep_alive_timeout(2);
+        http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                                  {"Referrer-Policy", "same-origin"},
+                                  {"X-Frame-Options", "DENY"}});
+        http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+        http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+        http.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
+        routes();
+        http.set_error_handler(httplib::Server::HandlerWithResponse(
+            [](const httplib::Request&, httplib::Response& res) {
+                if (!res.body.empty()) {
+                    return httplib::Server::HandlerResponse::Unhandled;
+                }
+                send_error(res, res.status,
+                           res.status == 413   ? text::TOO_LARGE
+                           : res.status == 404 ? text::NOT_FOUND
+                           : res.status == 400 ? "요청을 읽을 수 없습니다."
+                                               : text::SERVER_TROUBLE);
+                return httplib::Server::HandlerResponse::Handled;
+            }));
+        http.set_exception_handler(
+            [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+                send_error(res, 500, text::SERVER_TROUBLE);
+            });
+        http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            // Method, path and status only: paths hold ids, never names or tokens.
+            std::ostringstream line;
+            line << req.method << ' ' << printable(req.path, 200) << ' ' << res.status << '\n';
+            std::cerr << line.str() << std::flush;
+        });
+        if (!settings.web_dir.empty()) {
+            http.set_mount_point("/", settings.web_dir);
+        }
+    }
+
+    // The address a sign-in or pairing attempt is counted against: the peer, or, behind a
+    // reverse proxy on this computer, the address it names last.
+    static std::string client_address(const httplib::Request& req) {
+        if (is_loopback_host(req.remote_addr)) {
+            const std::string forwarded = req.get_header_value("X-Forwarded-For");
+            if (!forwarded.empty()) {
+                const std::size_t comma = forwarded.rfind(',');
+                std::string last =
+                    comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+                return trimmed(last);
+            }
+        }
+        return req.remote_addr;
+    }
+
+    static Caller identify(const httplib::Request& req, Storage& storage, std::int64_t now) {
+        Caller caller;
+        if (req.has_header("Authorization")) {
+            const std::string header = req.get_header_value("Authorization");
+            constexpr std::string_view BEARER = "Bearer ";
+            caller.kind = Caller::Kind::revoked_device;
+            if (header.starts_with(BEARER)) {
+                if (const auto device =
+                        storage.device_for_token(token_hash(header.substr(BEARER.size())), now)) {
+                    caller.kind = Caller::Kind::device;
+                    caller.device = *device;
+                }
+            }
+            return caller;
+        }
+        const std::string session = cookie_value(req, SESSION_COOKIE);
+        if (!session.empty()) {
+            caller.session_hash = token_hash(session);
+            if (const auto caregiver = storage.session_caregiver(caller.session_hash, now)) {
+                caller.kind = Caller::Kind::caregiver;
+                caller.caregiver = *caregiver;
+            }
+        }
+        return caller;
+    }
+
+    // A caregiver's session, and for a change of state a request from this server's own
+    // pages: a session cookie alone proves nothing about which site sent the request.
+    static const Caregiver& need_caregiver(const Caller& caller, const httplib::Request& req) {
+        switch (caller.kind) {
+            case Caller::Kind::revoked_device:
+                refuse(401, text::TABLET_UNPAIRED);
+            case Caller::Kind::device:
+                refuse(403, text::NOT_FOR_TABLET);
+            case Caller::Kind::nobody:
+                refuse(401, text::NEED_SIGN_IN);
+            case Caller::Kind::caregiver:
+                break;
+        }
+        if (req.method != "GET" && req.method != "HEAD" &&
+            req.get_header_value("Origin") != own_origin(req)) {
+            refuse(403, text::BAD_ORIGIN);
+        }
+        return caller.caregiver;
+    }
+
+    static const Caregiver& need_admin(const Caller& caller, const httplib::Request& req) {
+        const Caregiver& caregiver = need_caregiver(caller, req);
+        if (!caregiver.admin) {
+            refuse(403, text::ADMIN_ONLY);
+        }
+        return caregiver;
+    }
+
+    static std::int64_t need_device(const Caller& caller) {
+        switch (caller.kind) {
+            case Caller::Kind::device:
+                return caller.device;
+            case Caller::Kind::revoked_device:
+                refuse(401, text::TABLET_UNPAIRED);
+            case Caller::Kind::caregiver:
+                refuse(403, text::NEED_TABLET);
+            case Caller::Kind::nobody:
+                break;
+        }
+        refuse(401, text::NEED_TABLET);
+    }
+
+    // A player the caller may read: any existing one for a tablet, an assigned one (all
+    // for an admin) for a caregiver. 404 otherwise, so ids tell nothing.
+    static std::int64_t visible_player(const Caller& caller, const httplib::Request& req,
+                                       Storage& storage) {
+        const std::int64_t id = path_id(req);
+        if (caller.kind == Caller::Kind::device) {
+            if (!storage.player(id)) {
+                refuse(404, text::NOT_FOUND);
+            }
+            return id;
+        }
+        if (!storage.may_see(need_caregiver(caller, req), id)) {
+            refuse(404, text::NOT_FOUND);
+        }
+        return id;
+    }
+
+    using Body = std::function<void(const httplib::Request&, httplib::Response&, Storage&,
+                                    std::int64_t now)>;
+
+    // Every API handler runs here: on a connection of its own, refusals and database
+    // trouble answered with their status and reason.
+    httplib::Server::Handler guarded(Body body) {
+        return [this, body = std::move(body)](const httplib::Request& req, httplib::Response& res) {
+            try {
+                ConnectionPool::Lease connection = pool.acquire();
+                Storage storage(*connection);
+                body(req, res, storage, now_seconds());
+            } catch (const Refusal& refusal) {
+                send_error(res, refusal.status, refusal.reason);
+            } catch (const DatabaseError& error) {
+                std::cerr << "데이터베이스 오류: " + printable(error.what(), 300) + "\n"
+                          << std::flush;
+                send_error(res, 503, text::SERVER_TROUBLE);
+            }
+        };
+    }
+
+    json summary_json(const PlayerSummary& summary) {
+        return {{"id", summary.player.id},
+                {"name", summary.player.name},
+                {"archived", summary.player.archived},
+                {"caregivers", summary.caregivers},
+                {"last_session", summary.last_session ? json(*summary.last_session) : json()},
+                {"games_this_week", summary.games_this_week}};
+    }
+
+    void routes() {
+        http.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) {
+            send_json(res, 200, {{"server", "byeorisom"}, {"api", 1}});
+        });
+
+        http.Get("/dashboard", [this](const httplib::Request&, httplib::Response& res) {
+            std::ifstream page(std::filesystem::path(settings.web_dir) / "dashboard.html",
+                               std::ios::binary);
+            if (!page) {
+                res.status = 404;
+                return;
+            }
+            std::ostringstream bytes;
+            bytes << page.rdbuf();
+            res.set_header("Cache-Control", "no-cache");
+            res.set_content(bytes.str(), "text/html; charset=utf-8");
+        });
+
+        // ---- tablets ----
+        http.Post("/api/v1/devices",
+                  guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                      pair(req, res, storage, now);
+                  }));
+
+        http.Get("/api/v1/players",
+                 guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                     const Caller caller = identify(req, storage, now);
+                     json list = json::array();
+                     if (caller.kind == Caller::Kind::device) {
+                         for (const Player& player : storage.active_players()) {
+                             list.push_back({{"id", player.id}, {"name", player.name}});
+                         }
+                     } else {
+                         const Caregiver& caregiver = need_caregiver(caller, req);
+                         for (const PlayerSummary& summary :
+                              storage.player_summaries(caregiver, local_week_start_text(now))) {
+                             list.push_back(summary_json(summary));
+                         }
+                     }
+                     send_json(res, 200, list);
+                 }));
+
+        http.Post("/api/v1/records",
+                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                      const std::int64_t device = need_device(identify(req, storage, now));
+                      const std::vector<Record> records = checked_records(parse_body(req));
+                      const StoreOutcome outcome = storage.store_records(records, device);
+                      if (outcome.unknown_player) {
+                          refuse(422, "없는 사람 번호의 기록입니다: " +
+                                          std::to_string(*outcome.unknown_player));
+                      }
+                      send_json(res, 200,
+                                {{"stored", outcome.stored}, {"duplicates", outcome.duplicates}});
+                  }));
+
+        // ---- caregivers ----
+        http.Post("/api/v1/login",
+                  guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                      sign_in(req, res, storage, now);
+                  }));
+
+        http.Post("/api/v1/logout",
+                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                      const Caller caller = identify(req, storage, now);
+                      need_caregiver(caller, req);
+                      storage.remove_session(caller.session_hash);
+                      res.set_header("Set-Cookie", session_cookie(req, "", 0));
+                      res.status = 204;
+                  }));
+
+        http.Get("/api/v1/me",
+                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                     const Caregiver& caregiver = need_caregiver(identify(req, storage, now), req);
+                     send_json(res, 200, {{"login", caregiver.login}, {"admin", caregiver.admin}});
+                 }));
+
+        http.Post("/api/v1/players",
+                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                      need_admin(identify(req, storage, now), req);
+                      const std::string name =
+                          checked_player_name(string_member(parse_body(req), "name"));
+                      const std::int64_t id = storage.add_player(name).value();
+                      send_json(res, 201, {{"id", id}, {"name", name}});
+                  }));
+
+        http.Patch(R"(/api/v1/players/(\d+))",
+                   guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                       const Caregiver& admin = need_admin(identify(req, storage, now), req);
+                       const std::int64_t id = path_id(req);
+                       const json body = parse_body(req);
+                       std::optional<std::string> name;
+                       std::optional<bool> archived;
+                       if (const json& value = member(body, "name"); !value.is_null()) {
+                           name = checked_player_name(string_member(body, "name"));
+                       }
+                       if (const json& value = member(body, "archived"); !value.is_null()) {
+                           if (!value.is_boolean()) {
+                               refuse(400, "'archived' 값은 true 또는 false여야 합니다.");
+                           }
+                           archived = value.get<bool>();
+                       }
+                       if (!storage.update_player(id, name, archived)) {
+                           refuse(404, text::NOT_FOUND);
+                       }
+                       for (const PlayerSummary& summary :
+                            storage.player_summaries(admin, local_week_start_text(now))) {
+                           if (summary.player.id == id) {
+                               send_json(res, 200, summary_json(summary));
+                           }
+                       }
+                   }));
+
+        http.Put(R"(/api/v1/players/(\d+)/caregivers)",
+                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                     need_admin(identify(req, storage, now), req);
+                     const std::int64_t id = path_id(req);
+                     if (!storage.player(id)) {
+                         refuse(404, text::NOT_FOUND);
+                     }
+                     const json body = parse_body(req);
+                     const json& logins = member(body, "logins");
+                     if (!logins.is_array() ||
+                         !std::all_of(logins.begin(), logins.end(),
+                                      [](const json& login) { return login.is_string(); })) {
+                         refuse(400, "'logins' 값은 아이디 문자열의 목록이어야 합니다.");
+                     }
+                     const auto names = logins.get<std::vector<std::string>>();
+                     if (const auto unknown = storage.set_player_caregivers(id, names)) {
+                         refuse(422, "없는 아이디입니다: " + *unknown);
+                     }
+                     std::vector<std::string> sorted = names;
+                     std::sort(sorted.begin(), sorted.end());
+                     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+                     send_json(res, 200, {{"id", id}, {"caregivers", sorted}});
+                 }));
+
+        http.Get("/api/v1/caregivers",
+                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                     need_admin(identify(req, storage, now), req);
+                     json list = json::array();
+                     for (const Caregiver& caregiver : storage.caregivers()) {
+                         list.push_back({{"login", caregiver.login}, {"admin", caregiver.admin}});
+                     }
+                     send_json(res, 200, list);
+                 }));
+
+        http.Post("/api/v1/pair-codes",
+                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                      need_admin(identify(req, storage, now), req);
+                      const std::string code = random_pair_code();
+                      storage.add_pair_code(token_hash(code), now + PAIR_CODE_SECONDS, now);
+                      send_json(res, 201,
+                                {{"code", code},
+                                 {"expires_at", local_time_text(now + PAIR_CODE_SECONDS)}});
+                  }));
+
+        http.Get(
+            "/api/v1/devices",
+            guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                need_admin(identify(req, storage, now), req);
+                json list = json::array();
+                for (const Device& device : storage.devices()) {
+                    list.push_back(
+                        {{"id", device.id},
+                         {"paired_at", local_time_text(device.paired_at)},
+                         {"last_seen",
+                          device.last_seen ? json(local_time_text(*device.last_seen)) : json()},
+                         {"revoked", device.revoked}});
+                }
+                send_json(res, 200, list);
+            }));
+
+        http.Delete(R"(/api/v1/devices/(\d+))",
+                    guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                        need_admin(identify(req, storage, now), req);
+                        if (!storage.revoke_device(path_id(req))) {
+                            refuse(404, text::NOT_FOUND);
+                        }
+                        res.status = 204;
+                    }));
+
+        // ---- a player's records and medicines ----
+        for (const RecordFile file : {RecordFile::sessions, RecordFile::answers}) {
+            const std::string pattern = file == RecordFile::sessions
+                                            ? R"(/api/v1/players/(\d+)/sessions\.csv)"
+                                            : R"(/api/v1/players/(\d+)/answers\.csv)";
+            http.Get(pattern, guarded([file](const auto& req, auto& res, Storage& storage,
+                                             std::int64_t now) {
+                         const Caller caller = identify(req, storage, now);
+                         need_caregiver(caller, req);
+                         const std::int64_t id = visible_player(caller, req, storage);
+                         const std::string_view name =
+                             file == RecordFile::sessions ? SESSION_FILE_NAME : ANSWER_FILE_NAME;
+                         res.set_header("Cache-Control", "no-store");
+                         res.set_header("Content-Disposition",
+                                        "attachment; filename=\"" + std::string(name) + "\"");
+                         res.set_content(storage.record_file(id, file), "text/csv; charset=utf-8");
+                     }));
+        }
+
+        http.Get(R"(/api/v1/players/(\d+)/medicines)",
+                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                     const Caller caller = identify(req, storage, now);
+                     const std::int64_t id = visible_player(caller, req, storage);
+                     json list = json::parse(storage.medicines_json(id), nullptr, false);
+                     send_json(res, 200, {{"medicines", list.is_array() ? list : json::array()}});
+                 }));
+
+        http.Put(R"(/api/v1/players/(\d+)/medicines)",
+                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
+                     const Caller caller = identify(req, storage, now);
+                     need_caregiver(caller, req);
+                     const std::int64_t id = visible_player(caller, req, storage);
+                     const json body = parse_body(req);
+                     const json& items = member(body, "medicines");
+                     if (!items.is_array()) {
+                         refuse(400, "'medicines' 값은 목록이어야 합니다.");
+                     }
+                     std::vector<PersonalMedicine> list;
+                     for (const json& item : items) {
+                         list.push_back({string_member(item, "name"), string_member(item, "time"),
+                                         string_member(item, "rule")});
+                     }
+                     list = trimmed_list(list);
+                     if (const std::string problem = medicine_list_problem(list);
+                         !problem.empty()) {
+                         refuse(422, problem);
+                     }
+                     const json stored = medicines_of(list);
+                     storage.set_medicines_json(id, stored.dump());
+                     send_json(res, 200, {{"medicines", stored}});
+                 }));
+    }
+
+    static std::string session_cookie(const httplib::Request& req, const std::string& value,
+                                      std::int64_t max_age) {
+        return std::string(SESSION_COOKIE) + "=" + value +
+               "; HttpOnly; SameSite=Strict; Path=/; Max-Age=" + std::to_string(max_age) +
+               (came_over_https(req) ? "; Secure" : "");
+    }
+
+    static std::vector<Record> checked_records(const json& body) {
+        const json& items = member(body, "records");
+        if (!items.is_array()) {
+            refuse(400, "'records' 값은 기록의 목록이어야 합니다.");
+        }
+        if (items.size() > MAX_RECORDS_PER_BATCH) {
+            refuse(422, "한 번에 기록을 500개까지 보낼 수 있습니다.");
+        }
+        std::vector<Record> records;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const json& item = items[i];
+            const std::string where = "기록 " + std::to_string(i + 1) + ": ";
+            if (!item.is_object()) {
+                refuse(422, where + "기록은 객체여야 합니다.");
+            }
+            const json& player = member(item, "player");
+            const json& file = member(item, "file");
+            const json& id = member(item, "id");
+            const json& line = member(item, "text");
+            if (!player.is_number_integer()) {
+                refuse(422, where + "player 값(사람 번호)이 없습니다.");
+            }
+            const auto kind =
+                file.is_string() ? record_file_named(file.get<std::string>()) : std::nullopt;
+            if (!kind) {
+                refuse(422, where + "file 값이 이 게임의 기록 파일 이름이 아닙니다.");
+            }
+            if (!id.is_string() || !is_record_id(id.get<std::string>(), *kind)) {
+                refuse(422, where + "id 값이 이 파일의 기록 번호 형식이 아닙니다.");
+            }
+            if (!line.is_string()) {
+                refuse(422, where + "text 값(기록 줄)이 없습니다.");
+            }
+            const LineCheck check = check_record_line(*kind, line.get<std::string>());
+            if (!check.problem.empty()) {
+                refuse(422, where + check.problem);
+            }
+            records.push_back({id.get<std::string>(), player.get<std::int64_t>(), *kind,
+                               check.started_at, line.get<std::string>()});
+        }
+        return records;
+    }
+
+    bool locked(Storage& storage, const std::vector<std::string>& keys, std::int64_t now) const {
+        return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+            return storage.failures_since(key, now - settings.sign_in_window_seconds) >=
+                   settings.sign_in_failure_limit;
+        });
+    }
+
+    void pair(const httplib::Request& req, httplib::Response& res, Storage& storage,
+              std::int64_t now) {
+        const std::string address_key = token_hash("pair-address:" + client_address(req));
+        if (locked(storage, {address_key}, now)) {
+            refuse(429, text::PAIRING_LOCKED);
+        }
+        const json body = parse_body(req);
+        const json& code = member(body, "code");
+        const std::string token = random_token();
+        if (code.is_string() && code.get<std::string>().size() == 6) {
+            if (storage.pair_device(token_hash(code.get<std::string>()), token_hash(token), now)) {
+                send_json(res, 201, {{"device_token", token}});
+                return;
+            }
+        }
+        storage.add_failure(address_key, now);
+        refuse(401, text::WRONG_CODE);
+    }
+
+    void sign_in(const httplib::Request& req, httplib::Response& res, Storage& storage,
+                 std::int64_t now) {
+        // Not needed for a session, but it keeps another site from signing a browser in.
+        if (req.has_header("Origin") && req.get_header_value("Origin") != own_origin(req)) {
+            refuse(403, text::BAD_ORIGIN);
+        }
+        const json body = parse_body(req);
+        const std::string login = string_member(body, "login");
+        const std::string password = string_member(body, "password");
+        const std::string login_key = token_hash("login:" + login);
+        const std::string address_key = token_hash("address:" + client_address(req));
+        if (locked(storage, {login_key, address_key}, now)) {
+            refuse(429, text::SIGN_IN_LOCKED);
+        }
+        const auto account =
+            login.size() <= MAX_LOGIN_BYTES ? storage.caregiver_account(login) : std::nullopt;
+        bool matches = false;
+        {
+            password_checks.acquire();
+            // The same work whether or not the login exists: the answer's timing tells nothing.
+            matches = password_matches(account ? account->second : dummy_hash, password) &&
+                      account.has_value();
+            password_checks.release();
+        }
+        if (!matches) {
+            storage.add_failure(login_key, now);
+            storage.add_failure(address_key, now);
+            refuse(401, text::WRONG_SIGN_IN);
+        }
+        storage.clear_failures(login_key);
+        storage.purge(now, now - settings.sign_in_window_seconds);
+        const std::string session = random_token();
+        storage.add_session(token_hash(session), account->first.id, now + SESSION_SECONDS);
+        res.set_header("Set-Cookie", session_cookie(req, session, SESSION_SECONDS));
+        send_json(res, 200, {{"login", account->first.login}, {"admin", account->first.admin}});
+    }
+};
+
+RecordsServer::RecordsServer(ServerSettings settings, ConnectionPool& pool)
+    : impl_(std::make_unique<Impl>(std::move(settings), pool)) {}
+
+RecordsServer::~RecordsServer() = default;
+
+bool RecordsServer::bind() {
+    const std::string& host = impl_->settings.host;
+    if (impl_->settings.port == 0) {
+        impl_->bound_port = impl_->http.bind_to_any_port(host);
+        if (impl_->bound_port <= 0) {
+            return false;
+        }
+    } else {
+        if (!impl_->http.bind_to_port(host, impl_->settings.port)) {
+            return false;
+        }
+        impl_->bound_port = impl_->settings.port;
+    }
+    impl_->http.widen_backlog();
+    return true;
+}
+
+int RecordsServer::port() const {
+    return impl_->bound_port;
+}
+
+bool RecordsServer::run() {
+    return impl_->http.listen_after_bind();
+}
+
+void RecordsServer::stop() {
+    impl_->http.stop();
+}
+
+}  // namespace byeorisom::server

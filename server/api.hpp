@@ -1,0 +1,49 @@
+// The records server's HTTP side: the JSON API of version 1 (tablets, caregivers, records,
+// medicines), the game page and the dashboard from the web folder, and the checks every
+// request passes (who asks, from which origin, how large, how often a sign-in failed).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "database.hpp"
+
+namespace byeorisom::server {
+
+struct ServerSettings {
+    std::string host = "127.0.0.1";
+    int port = 8080;                                // 0: any free port
+    std::string web_dir;                            // the game page and dashboard.html
+    std::int64_t sign_in_window_seconds = 15 * 60;  // failures counted over, and locked for
+    int sign_in_failure_limit = 5;
+    std::size_t threads = 32;  // requests served at once
+};
+
+// One server, owned by main: its settings, the pool and the HTTP listener. Every request's
+// state is in the database, so several of these may share one PostgreSQL.
+class RecordsServer {
+  public:
+    RecordsServer(ServerSettings settings, ConnectionPool& pool);
+    ~RecordsServer();
+    RecordsServer(const RecordsServer&) = delete;
+    RecordsServer& operator=(const RecordsServer&) = delete;
+
+    // Binds the listening socket; false when the address cannot be used.
+    bool bind();
+    // The port bound (the chosen one when asked for port 0).
+    int port() const;
+    // Serves until stop(); false when serving failed.
+    bool run();
+    void stop();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// True for an address that only this computer can reach.
+bool is_loopback_host(const std::string& host);
+
+}  // namespace byeorisom::server

@@ -1,0 +1,89 @@
+// Chooses the backend from the database address, lends connections from the pool and
+// closes transactions that were left open by an error.
+#include "database.hpp"
+
+#include <utility>
+
+namespace byeorisom::server {
+
+std::unique_ptr<Connection> connect_sqlite(const std::string& path);
+std::unique_ptr<Connection> connect_postgres(const std::string& url);
+
+namespace {
+
+bool is_postgres_url(std::string_view url) {
+    return url.starts_with("postgresql://") || url.starts_with("postgres://");
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> connect(const std::string& url) {
+    if (url.starts_with("sqlite:")) {
+        const std::string path = url.substr(7);
+        if (path.empty()) {
+            throw DatabaseError("sqlite: 뒤에 데이터베이스 파일 경로가 없습니다");
+        }
+        return connect_sqlite(path);
+    }
+    if (is_postgres_url(url)) {
+        return connect_postgres(url);
+    }
+    throw DatabaseError("데이터베이스 주소는 sqlite:경로 또는 postgresql://… 이어야 합니다");
+}
+
+std::string describe_database(const std::string& url) {
+    if (!is_postgres_url(url)) {
+        return url;
+    }
+    // postgresql://user:password@host/db → postgresql://user@host/db
+    const std::size_t scheme_end = url.find("://") + 3;
+    const std::size_t at = url.find('@', scheme_end);
+    if (at == std::string::npos) {
+        return url;
+    }
+    const std::size_t colon = url.find(':', scheme_end);
+    if (colon == std::string::npos || colon > at) {
+        return url;
+    }
+    return url.substr(0, colon) + url.substr(at);
+}
+
+ConnectionPool::ConnectionPool(std::string url) : url_(std::move(url)) {}
+
+ConnectionPool::Lease ConnectionPool::acquire() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            std::unique_ptr<Connection> connection = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(connection));
+        }
+    }
+    return Lease(*this, connect(url_));
+}
+
+ConnectionPool::Lease::~Lease() {
+    if (!connection_ || !connection_->usable()) {
+        return;
+    }
+    std::lock_guard lock(pool_->mutex_);
+    pool_->idle_.push_back(std::move(connection_));
+}
+
+Transaction::~Transaction() {
+    if (!open_) {
+        return;
+    }
+    try {
+        connection_.run("ROLLBACK");
+    } catch (const DatabaseError&) {
+        // The connection is gone with its transaction; nothing was kept.
+    }
+}
+
+void Transaction::commit() {
+    connection_.run("COMMIT");
+    open_ = false;
+}
+
+}  // namespace byeorisom::server

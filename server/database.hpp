@@ -1,0 +1,107 @@
+// The records server's one seam to its database: a connection that runs parameterised SQL
+// (SQLite or PostgreSQL behind it), the pool that lends connections to requests, and the
+// transaction guard. What the SQL says lives in storage.cpp, the same for both.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace byeorisom::server {
+
+// A parameter: SQL NULL, a whole number or a text. Never spliced into the SQL text.
+using Value = std::variant<std::nullptr_t, std::int64_t, std::string>;
+// One result row, each column as text (NULL as nothing).
+using Row = std::vector<std::optional<std::string>>;
+
+struct Result {
+    std::vector<Row> rows;
+    std::int64_t changed = 0;  // rows inserted, updated or deleted
+};
+
+// The database could not be reached or refused a statement; `what()` is one plain line
+// without any parameter's value.
+class DatabaseError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class Connection {
+  public:
+    virtual ~Connection() = default;
+    // Runs one statement; `$1`..`$n` in its text stand for `params` in order.
+    virtual Result run(std::string_view sql, const std::vector<Value>& params = {}) = 0;
+    // Opens a transaction that will write: SQLite takes its write lock now, so two writers
+    // wait for each other instead of failing half way.
+    virtual void begin_write() = 0;
+    // Held while the schema is brought up to date, so two processes starting together on one
+    // database migrate it once.
+    virtual void lock_schema() = 0;
+    virtual void unlock_schema() = 0;
+    // The column type of a table's own increasing id, for the one migration text both share.
+    virtual std::string_view id_column() const = 0;
+    // False once the link to the server is gone or a transaction was left open; the pool
+    // then drops the connection.
+    virtual bool usable() const = 0;
+};
+
+// `sqlite:PATH` or `postgresql://…` (also `postgres://…`). Throws DatabaseError with a line
+// that names the database (never its password) when it cannot be opened.
+std::unique_ptr<Connection> connect(const std::string& url);
+
+// What a database address names, for messages: the URL without its password.
+std::string describe_database(const std::string& url);
+
+// Lends connections to requests and takes them back, so each request runs on a connection
+// no other thread is using. Holds no state of the records themselves.
+class ConnectionPool {
+  public:
+    explicit ConnectionPool(std::string url);
+
+    class Lease {
+      public:
+        Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection)
+            : pool_(&pool), connection_(std::move(connection)) {}
+        Lease(Lease&&) = default;
+        Lease& operator=(Lease&&) = default;
+        ~Lease();
+        Connection& operator*() const { return *connection_; }
+        Connection* operator->() const { return connection_.get(); }
+
+      private:
+        ConnectionPool* pool_;
+        std::unique_ptr<Connection> connection_;
+    };
+
+    Lease acquire();
+    const std::string& url() const { return url_; }
+
+  private:
+    std::string url_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+// A transaction that rolls back unless committed: a batch is stored whole or not at all.
+class Transaction {
+  public:
+    explicit Transaction(Connection& connection) : connection_(connection) {
+        connection_.begin_write();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+  private:
+    Connection& connection_;
+    bool open_ = true;
+};
+
+}  // namespace byeorisom::server

@@ -1,0 +1,408 @@
+// byeorisom-server: the command line of the records server (serve, add-caregiver,
+// add-player, pair-code). A wrong flag or a database that cannot be reached gets one line on
+// standard error and status 2; a refused value (a login already taken) status 1.
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api.hpp"
+#include "database.hpp"
+#include "local_time.hpp"
+#include "medicine_list.hpp"
+#include "secrets.hpp"
+#include "storage.hpp"
+
+namespace {
+
+using namespace byeorisom::server;
+
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr std::int64_t PAIR_CODE_SECONDS = 10 * 60;
+constexpr std::size_t MIN_PASSWORD_BYTES = 8;
+
+constexpr const char* USAGE =
+    "사용법: byeorisom-server 명령 [옵션]\n"
+    "  serve [--listen 127.0.0.1:8080] [--database 주소] [--web 폴더]\n"
+    "                         게임 화면, 관리 화면(/dashboard), API를 한 포트에서 엽니다\n"
+    "  add-caregiver 아이디 [--admin]\n"
+    "                         보호자 계정을 만듭니다 (비밀번호는 표준 입력에서 읽음)\n"
+    "  add-player 이름 [--caregiver 아이디]\n"
+    "                         사용자를 추가하고 번호를 출력합니다\n"
+    "  pair-code              태블릿 연결 번호(6자리, 10분, 한 번)를 출력합니다\n"
+    "모든 명령은 --database sqlite:경로 | postgresql://… 를 받습니다. 기본값은\n"
+    "$XDG_DATA_HOME/byeorisom/server.sqlite3 (없으면 ~/.local/share/byeorisom/)입니다.\n"
+    "명령마다 --help로 자세한 설명을 봅니다.\n";
+
+struct CommandHelp {
+    const char* text;
+};
+
+const std::map<std::string, CommandHelp>& command_help() {
+    static const std::map<std::string, CommandHelp> help = {
+        {"serve",
+         {"사용법: byeorisom-server serve [--listen 주소:포트] [--database 주소] [--web 폴더]\n"
+          "  --listen    들을 주소 (기본 127.0.0.1:8080; 포트 0은 빈 포트)\n"
+          "  --database  sqlite:경로 또는 postgresql://사용자@호스트/데이터베이스\n"
+          "  --web       게임 화면 폴더 (기본: 설치된 web 폴더 또는 저장소의 web/)\n"
+          "암호화되지 않은 HTTP는 127.0.0.1이나 믿을 수 있는 기관 내부망에서만 쓰고,\n"
+          "그 밖에서는 TLS 역방향 프록시(HTTPS) 뒤에 두십시오.\n"}},
+        {"add-caregiver",
+         {"사용법: byeorisom-server add-caregiver 아이디 [--admin] [--database 주소]\n"
+          "  비밀번호(8자 이상)는 표준 입력의 첫 줄에서 읽습니다.\n"
+          "  --admin     모든 사용자와 보호자, 태블릿을 관리하는 기관 관리자\n"}},
+        {"add-player",
+         {"사용법: byeorisom-server add-player 이름 [--caregiver 아이디] [--database 주소]\n"
+          "  사용자를 추가하고 그 번호를 출력합니다.\n"
+          "  --caregiver 이 사용자를 맡을 보호자 아이디 (여러 번 쓸 수 있음)\n"}},
+        {"pair-code",
+         {"사용법: byeorisom-server pair-code [--database 주소]\n"
+          "  태블릿 연결 번호(6자리)를 출력합니다. 10분 동안 한 번 쓸 수 있습니다.\n"}},
+    };
+    return help;
+}
+
+// One line on standard error and the status to exit with.
+struct Failure {
+    int status;
+    std::string message;
+};
+
+[[noreturn]] void fail(int status, const std::string& message) {
+    throw Failure{status, message};
+}
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::vector<std::string>> values;  // --name value
+    std::vector<std::string> switches;                       // --name
+};
+
+// Reads `--name value`, `--name=value` and bare switches; anything not in `valued` or
+// `switches` is a wrong flag.
+Arguments parse_arguments(const std::string& command, const std::vector<std::string>& args,
+                          const std::vector<std::string>& valued,
+                          const std::vector<std::string>& switches) {
+    Arguments parsed;
+    const auto known = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!arg.starts_with("--")) {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (known(valued, name)) {
+            if (equals != std::string::npos) {
+                parsed.values[name].push_back(arg.substr(equals + 1));
+            } else if (i + 1 < args.size()) {
+                parsed.values[name].push_back(args[++i]);
+            } else {
+                fail(EXIT_USAGE,
+                     "byeorisom-server " + command + ": " + name + " 뒤에 값이 없습니다");
+            }
+        } else if (known(switches, name) && equals == std::string::npos) {
+            parsed.switches.push_back(name);
+        } else {
+            fail(EXIT_USAGE, "byeorisom-server " + command + ": 알 수 없는 옵션 '" + arg +
+                                 "' (--help로 사용법을 봅니다)");
+        }
+    }
+    return parsed;
+}
+
+std::optional<std::string> single_value(const std::string& command, const Arguments& args,
+                                        const std::string& name) {
+    const auto found = args.values.find(name);
+    if (found == args.values.end()) {
+        return std::nullopt;
+    }
+    if (found->second.size() > 1) {
+        fail(EXIT_USAGE, "byeorisom-server " + command + ": " + name + "는 한 번만 줄 수 있습니다");
+    }
+    return found->second.front();
+}
+
+bool has_switch(const Arguments& args, const std::string& name) {
+    return std::find(args.switches.begin(), args.switches.end(), name) != args.switches.end();
+}
+
+// The per-user data folder's database, the folder made (for this user only) when missing.
+std::string default_database() {
+    std::filesystem::path folder;
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (data_home && std::filesystem::path(data_home).is_absolute()) {
+        folder = std::filesystem::path(data_home) / "byeorisom";
+    } else if (home && *home) {
+        folder = std::filesystem::path(home) / ".local" / "share" / "byeorisom";
+    } else {
+        fail(EXIT_USAGE, "데이터 폴더를 정할 수 없습니다 (HOME이 없음). --database를 주십시오");
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        fail(EXIT_USAGE, "데이터 폴더를 만들 수 없습니다: " + folder.string());
+    }
+    ::chmod(folder.c_str(), 0700);
+    return "sqlite:" + (folder / "server.sqlite3").string();
+}
+
+// Opens the database and brings its schema up to date; exit 2 when it cannot.
+std::unique_ptr<ConnectionPool> open_database(const std::string& command, const Arguments& args) {
+    const std::optional<std::string> given = single_value(command, args, "--database");
+    const std::string url = given ? *given : default_database();
+    try {
+        auto pool = std::make_unique<ConnectionPool>(url);
+        auto connection = pool->acquire();
+        migrate(*connection);
+        return pool;
+    } catch (const DatabaseError& error) {
+        fail(EXIT_USAGE, "byeorisom-server " + command + ": " + error.what());
+    }
+}
+
+bool valid_login(const std::string& login) {
+    if (login.empty() || login.size() > 64) {
+        return false;
+    }
+    return std::all_of(login.begin(), login.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-' || c == '@';
+    });
+}
+
+// The first line of standard input; typed without echo when it is a terminal.
+std::string read_password() {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal) {
+        std::cerr << "비밀번호: " << std::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << '\n';
+    }
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    return password;
+}
+
+int add_caregiver(const std::vector<std::string>& raw) {
+    const Arguments args = parse_arguments("add-caregiver", raw, {"--database"}, {"--admin"});
+    if (args.positional.size() != 1) {
+        fail(EXIT_USAGE, "byeorisom-server add-caregiver: 아이디 하나가 필요합니다");
+    }
+    const std::string& login = args.positional[0];
+    if (!valid_login(login)) {
+        fail(EXIT_USAGE,
+             "byeorisom-server add-caregiver: 아이디는 영문, 숫자, . _ - @ 로 64자까지입니다");
+    }
+    const auto pool = open_database("add-caregiver", args);
+    const std::string password = read_password();
+    if (password.size() < MIN_PASSWORD_BYTES) {
+        fail(EXIT_REFUSED, "byeorisom-server add-caregiver: 비밀번호는 8자 이상이어야 합니다");
+    }
+    const std::string hash = password_hash(password);
+    if (hash.empty()) {
+        fail(EXIT_REFUSED, "byeorisom-server add-caregiver: 비밀번호를 처리할 메모리가 부족합니다");
+    }
+    auto connection = pool->acquire();
+    if (!Storage(*connection).add_caregiver(login, hash, has_switch(args, "--admin"))) {
+        fail(EXIT_REFUSED, "byeorisom-server add-caregiver: 이미 있는 아이디입니다: " + login);
+    }
+    std::cout << (has_switch(args, "--admin") ? "관리자 " : "보호자 ") << login
+              << " 계정을 만들었습니다.\n";
+    return 0;
+}
+
+int add_player(const std::vector<std::string>& raw) {
+    const Arguments args = parse_arguments("add-player", raw, {"--database", "--caregiver"}, {});
+    if (args.positional.size() != 1) {
+        fail(EXIT_USAGE,
+             "byeorisom-server add-player: 이름 하나가 필요합니다 (띄어쓰기가 "
+             "있으면 따옴표로 묶습니다)");
+    }
+    const std::string name = byeorisom::trimmed(args.positional[0]);
+    if (name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        })) {
+        fail(EXIT_USAGE, "byeorisom-server add-player: 이름이 비었거나 제어 문자가 있습니다");
+    }
+    const auto found = args.values.find("--caregiver");
+    const std::vector<std::string> caregivers =
+        found == args.values.end() ? std::vector<std::string>{} : found->second;
+    const auto pool = open_database("add-player", args);
+    auto connection = pool->acquire();
+    const auto id = Storage(*connection).add_player(name, caregivers);
+    if (!id) {
+        fail(EXIT_REFUSED, "byeorisom-server add-player: 없는 보호자 아이디가 있습니다");
+    }
+    std::cout << *id << '\n';
+    return 0;
+}
+
+int pair_code(const std::vector<std::string>& raw) {
+    const Arguments args = parse_arguments("pair-code", raw, {"--database"}, {});
+    if (!args.positional.empty()) {
+        fail(EXIT_USAGE, "byeorisom-server pair-code: 남는 인자 '" + args.positional[0] + "'");
+    }
+    const auto pool = open_database("pair-code", args);
+    auto connection = pool->acquire();
+    const std::string code = random_pair_code();
+    const std::int64_t now = now_seconds();
+    Storage(*connection).add_pair_code(token_hash(code), now + PAIR_CODE_SECONDS, now);
+    std::cout << code << '\n';
+    std::cerr << "이 번호는 " << local_time_text(now + PAIR_CODE_SECONDS)
+              << "까지 한 번 쓸 수 있습니다.\n";
+    return 0;
+}
+
+std::string default_web_dir(const char* argv0) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        self = argv0;
+    }
+    const std::filesystem::path installed =
+        self.parent_path().parent_path() / BYEORISOM_INSTALL_WEB_DIR;
+    if (std::filesystem::is_directory(installed, error)) {
+        return installed.string();
+    }
+    return BYEORISOM_SOURCE_WEB_DIR;
+}
+
+int serve(const std::vector<std::string>& raw, const char* argv0) {
+    const Arguments args = parse_arguments("serve", raw, {"--database", "--listen", "--web"}, {});
+    if (!args.positional.empty()) {
+        fail(EXIT_USAGE, "byeorisom-server serve: 남는 인자 '" + args.positional[0] + "'");
+    }
+    ServerSettings settings;
+    if (const auto listen = single_value("serve", args, "--listen")) {
+        const std::size_t colon = listen->rfind(':');
+        std::string host = colon == std::string::npos ? "" : listen->substr(0, colon);
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+            host = host.substr(1, host.size() - 2);
+        }
+        const std::string port = colon == std::string::npos ? "" : listen->substr(colon + 1);
+        const bool digits =
+            !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), ::isdigit);
+        if (host.empty() || !digits || std::stoi(port) > 65535) {
+            fail(EXIT_USAGE, "byeorisom-server serve: --listen은 주소:포트 (예: 127.0.0.1:8080)");
+        }
+        settings.host = host;
+        settings.port = std::stoi(port);
+    }
+    settings.web_dir = single_value("serve", args, "--web").value_or(default_web_dir(argv0));
+    std::error_code error;
+    if (!std::filesystem::is_directory(settings.web_dir, error)) {
+        fail(EXIT_USAGE, "byeorisom-server serve: 게임 화면 폴더가 없습니다: " + settings.web_dir);
+    }
+    // Read by the tests only, to see a sign-in lock end without waiting a quarter hour.
+    if (const char* window = std::getenv("BYEORISOM_TEST_SIGN_IN_WINDOW_SECONDS")) {
+        settings.sign_in_window_seconds = std::max(1, std::atoi(window));
+    }
+
+    // Stop on Ctrl+C or SIGTERM through one waiting thread; every other thread ignores them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const auto pool = open_database("serve", args);
+    RecordsServer server(settings, *pool);
+    if (!server.bind()) {
+        fail(EXIT_USAGE, "byeorisom-server serve: " + settings.host + ":" +
+                             std::to_string(settings.port) + "에서 들을 수 없습니다");
+    }
+    const std::string shown_host =
+        settings.host.find(':') != std::string::npos ? "[" + settings.host + "]" : settings.host;
+    std::cout << "벼리솜 기록 서버: http://" << shown_host << ':' << server.port()
+              << "/ (관리 화면 /dashboard, 데이터베이스 " << describe_database(pool->url()) << ")"
+              << std::endl;
+    if (!is_loopback_host(settings.host)) {
+        std::cerr << "주의: 암호화되지 않은 HTTP입니다. 믿을 수 있는 기관 내부망에서만 쓰고, "
+                     "그 밖에서는 TLS 역방향 프록시(HTTPS) 뒤에 두십시오.\n"
+                  << std::flush;
+    }
+    std::thread stopper([&server, stop_signals] {
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        server.stop();
+    });
+    const bool served = server.run();
+    // Wakes the waiting thread when serving ended by itself.
+    ::kill(::getpid(), SIGTERM);
+    stopper.join();
+    return served ? 0 : 1;
+}
+
+int run(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? std::cerr : std::cout) << USAGE;
+        return args.empty() ? EXIT_USAGE : 0;
+    }
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    const auto help = command_help().find(command);
+    if (help == command_help().end()) {
+        fail(EXIT_USAGE,
+             "byeorisom-server: 알 수 없는 명령 '" + command + "' (--help로 사용법을 봅니다)");
+    }
+    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+        std::cout << help->second.text;
+        return 0;
+    }
+    if (!secrets_ready()) {
+        fail(EXIT_USAGE, "byeorisom-server: 난수를 얻을 수 없습니다 (libsodium)");
+    }
+    if (command == "serve") {
+        return serve(rest, argv[0]);
+    }
+    if (command == "add-caregiver") {
+        return add_caregiver(rest);
+    }
+    if (command == "add-player") {
+        return add_player(rest);
+    }
+    return pair_code(rest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const Failure& failure) {
+        std::cerr << failure.message << '\n';
+        return failure.status;
+    } catch (const DatabaseError& error) {
+        std::cerr << "byeorisom-server: " << error.what() << '\n';
+        return EXIT_USAGE;
+    }
+}

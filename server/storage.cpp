@@ -1,0 +1,437 @@
+// The records server's SQL: the versioned migrations and every operation of Storage. One
+// text per statement for both databases (numbered parameters; the id column type is the
+// only word that differs); names are sorted here, not by either database's collation.
+#include "storage.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "local_time.hpp"
+#include "secrets.hpp"
+
+namespace byeorisom::server {
+
+namespace {
+
+// Each version's statements; `{id}` is the connection's own increasing id column. Never
+// edit a version once released: add the next one.
+const std::vector<std::vector<std::string_view>>& migrations() {
+    static const std::vector<std::vector<std::string_view>> versions = {
+        {
+            "CREATE TABLE caregivers (id {id}, login TEXT NOT NULL UNIQUE, "
+            "password_hash TEXT NOT NULL, admin INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE players (id {id}, name TEXT NOT NULL, "
+            "archived INTEGER NOT NULL DEFAULT 0, medicines TEXT NOT NULL DEFAULT '[]')",
+            "CREATE TABLE player_caregivers ("
+            "player_id BIGINT NOT NULL REFERENCES players (id), "
+            "caregiver_id BIGINT NOT NULL REFERENCES caregivers (id), "
+            "PRIMARY KEY (player_id, caregiver_id))",
+            "CREATE TABLE pair_codes (code_hash TEXT PRIMARY KEY, expires_at BIGINT NOT NULL)",
+            "CREATE TABLE devices (id {id}, token_hash TEXT NOT NULL UNIQUE, "
+            "paired_at BIGINT NOT NULL, last_seen BIGINT, revoked INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE sessions (id_hash TEXT PRIMARY KEY, "
+            "caregiver_id BIGINT NOT NULL REFERENCES caregivers (id), "
+            "expires_at BIGINT NOT NULL)",
+            "CREATE TABLE sign_in_failures (key_hash TEXT NOT NULL, at BIGINT NOT NULL)",
+            "CREATE INDEX sign_in_failures_by_key ON sign_in_failures (key_hash, at)",
+            "CREATE TABLE records (seq {id}, id TEXT NOT NULL UNIQUE, "
+            "player_id BIGINT NOT NULL REFERENCES players (id), file INTEGER NOT NULL, "
+            "started_at TEXT NOT NULL, text TEXT NOT NULL, device_id BIGINT)",
+            "CREATE INDEX records_in_play_order ON records (player_id, file, started_at, seq)",
+        },
+    };
+    return versions;
+}
+
+// A tablet's last sighting is written at most once a minute, not on every request.
+constexpr std::int64_t LAST_SEEN_STEP_SECONDS = 60;
+
+std::int64_t number(const std::optional<std::string>& text) {
+    return text ? std::stoll(*text) : 0;
+}
+
+std::string text(const std::optional<std::string>& value) {
+    return value.value_or("");
+}
+
+class SchemaLock {
+  public:
+    explicit SchemaLock(Connection& connection) : connection_(connection) {
+        connection_.lock_schema();
+    }
+    ~SchemaLock() {
+        try {
+            connection_.unlock_schema();
+        } catch (const DatabaseError&) {
+            // The lock ends with the connection.
+        }
+    }
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+  private:
+    Connection& connection_;
+};
+
+}  // namespace
+
+int schema_version() {
+    return static_cast<int>(migrations().size());
+}
+
+void migrate(Connection& connection) {
+    const SchemaLock lock(connection);
+    connection.run(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+        "applied_at BIGINT NOT NULL)");
+    const Result newest = connection.run("SELECT MAX(version) FROM schema_migrations");
+    if (!newest.rows.empty() && newest.rows[0][0] && number(newest.rows[0][0]) > schema_version()) {
+        throw DatabaseError("데이터베이스가 이 프로그램보다 새 버전의 것입니다");
+    }
+    for (int version = 1; version <= schema_version(); ++version) {
+        Transaction transaction(connection);
+        if (!connection.run("SELECT 1 FROM schema_migrations WHERE version = $1", {version})
+                 .rows.empty()) {
+            continue;
+        }
+        for (const std::string_view statement :
+             migrations()[static_cast<std::size_t>(version - 1)]) {
+            std::string sql(statement);
+            for (std::size_t at = sql.find("{id}"); at != std::string::npos;
+                 at = sql.find("{id}")) {
+                sql.replace(at, 4, connection.id_column());
+            }
+            connection.run(sql);
+        }
+        connection.run("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
+                       {version, now_seconds()});
+        transaction.commit();
+    }
+}
+
+// ---- caregivers ----
+
+bool Storage::add_caregiver(const std::string& login, const std::string& password_hash,
+                            bool admin) {
+    return db_.run(
+                  "INSERT INTO caregivers (login, password_hash, admin) VALUES ($1, $2, $3) "
+                  "ON CONFLICT (login) DO NOTHING",
+                  {login, password_hash, std::int64_t{admin ? 1 : 0}})
+               .changed == 1;
+}
+
+std::optional<std::pair<Caregiver, std::string>> Storage::caregiver_account(
+    const std::string& login) {
+    const Result result =
+        db_.run("SELECT id, login, admin, password_hash FROM caregivers WHERE login = $1", {login});
+    if (result.rows.empty()) {
+        return std::nullopt;
+    }
+    const Row& row = result.rows[0];
+    return std::pair{Caregiver{number(row[0]), text(row[1]), number(row[2]) != 0}, text(row[3])};
+}
+
+std::vector<Caregiver> Storage::caregivers() {
+    std::vector<Caregiver> list;
+    for (const Row& row : db_.run("SELECT id, login, admin FROM caregivers").rows) {
+        list.push_back({number(row[0]), text(row[1]), number(row[2]) != 0});
+    }
+    std::sort(list.begin(), list.end(),
+              [](const Caregiver& a, const Caregiver& b) { return a.login < b.login; });
+    return list;
+}
+
+// ---- players ----
+
+std::optional<std::int64_t> Storage::add_player(const std::string& name,
+                                                const std::vector<std::string>& caregivers) {
+    Transaction transaction(db_);
+    const std::int64_t id = number(
+        db_.run("INSERT INTO players (name) VALUES ($1) RETURNING id", {name}).rows.at(0)[0]);
+    if (_assign(id, caregivers)) {
+        return std::nullopt;
+    }
+    transaction.commit();
+    return id;
+}
+
+std::optional<Player> Storage::player(std::int64_t id) {
+    const Result result = db_.run("SELECT id, name, archived FROM players WHERE id = $1", {id});
+    if (result.rows.empty()) {
+        return std::nullopt;
+    }
+    const Row& row = result.rows[0];
+    return Player{number(row[0]), text(row[1]), number(row[2]) != 0};
+}
+
+bool Storage::update_player(std::int64_t id, const std::optional<std::string>& name,
+                            std::optional<bool> archived) {
+    Transaction transaction(db_);
+    if (db_.run("SELECT 1 FROM players WHERE id = $1", {id}).rows.empty()) {
+        return false;
+    }
+    if (name) {
+        db_.run("UPDATE players SET name = $2 WHERE id = $1", {id, *name});
+    }
+    if (archived) {
+        db_.run("UPDATE players SET archived = $2 WHERE id = $1",
+                {id, std::int64_t{*archived ? 1 : 0}});
+    }
+    transaction.commit();
+    return true;
+}
+
+namespace {
+
+bool by_name(const Player& a, const Player& b) {
+    return a.name != b.name ? a.name < b.name : a.id < b.id;
+}
+
+}  // namespace
+
+std::vector<Player> Storage::active_players() {
+    std::vector<Player> list;
+    for (const Row& row : db_.run("SELECT id, name FROM players WHERE archived = 0").rows) {
+        list.push_back({number(row[0]), text(row[1]), false});
+    }
+    std::sort(list.begin(), list.end(), by_name);
+    return list;
+}
+
+std::vector<PlayerSummary> Storage::player_summaries(const Caregiver& caregiver,
+                                                     const std::string& week_start) {
+    const Result players =
+        caregiver.admin
+            ? db_.run("SELECT id, name, archived FROM players")
+            : db_.run(
+                  "SELECT p.id, p.name, p.archived FROM players p JOIN player_caregivers pc "
+                  "ON pc.player_id = p.id WHERE pc.caregiver_id = $1",
+                  {caregiver.id});
+    std::map<std::int64_t, PlayerSummary> summaries;
+    for (const Row& row : players.rows) {
+        const std::int64_t id = number(row[0]);
+        summaries[id].player = {id, text(row[1]), number(row[2]) != 0};
+    }
+    for (const Row& row : db_.run("SELECT pc.player_id, c.login FROM player_caregivers pc "
+                                  "JOIN caregivers c ON c.id = pc.caregiver_id")
+                              .rows) {
+        if (const auto found = summaries.find(number(row[0])); found != summaries.end()) {
+            found->second.caregivers.push_back(text(row[1]));
+        }
+    }
+    for (const Row& row : db_.run("SELECT player_id, MAX(started_at), "
+                                  "SUM(CASE WHEN started_at >= $1 THEN 1 ELSE 0 END) FROM records "
+                                  "WHERE file = 0 GROUP BY player_id",
+                                  {week_start})
+                              .rows) {
+        if (const auto found = summaries.find(number(row[0])); found != summaries.end()) {
+            found->second.last_session = row[1];
+            found->second.games_this_week = number(row[2]);
+        }
+    }
+    std::vector<PlayerSummary> list;
+    for (auto& [id, summary] : summaries) {
+        std::sort(summary.caregivers.begin(), summary.caregivers.end());
+        list.push_back(std::move(summary));
+    }
+    std::sort(list.begin(), list.end(), [](const PlayerSummary& a, const PlayerSummary& b) {
+        return by_name(a.player, b.player);
+    });
+    return list;
+}
+
+bool Storage::may_see(const Caregiver& caregiver, std::int64_t player) {
+    if (caregiver.admin) {
+        return !db_.run("SELECT 1 FROM players WHERE id = $1", {player}).rows.empty();
+    }
+    return !db_.run("SELECT 1 FROM player_caregivers WHERE player_id = $1 AND caregiver_id = $2",
+                    {player, caregiver.id})
+                .rows.empty();
+}
+
+std::optional<std::string> Storage::set_player_caregivers(std::int64_t player,
+                                                          const std::vector<std::string>& logins) {
+    Transaction transaction(db_);
+    if (auto unknown = _assign(player, logins)) {
+        return unknown;
+    }
+    transaction.commit();
+    return std::nullopt;
+}
+
+std::optional<std::string> Storage::_assign(std::int64_t player,
+                                            const std::vector<std::string>& logins) {
+    std::set<std::int64_t> ids;
+    for (const std::string& login : logins) {
+        const Result found = db_.run("SELECT id FROM caregivers WHERE login = $1", {login});
+        if (found.rows.empty()) {
+            return login;
+        }
+        ids.insert(number(found.rows[0][0]));
+    }
+    db_.run("DELETE FROM player_caregivers WHERE player_id = $1", {player});
+    for (const std::int64_t id : ids) {
+        db_.run("INSERT INTO player_caregivers (player_id, caregiver_id) VALUES ($1, $2)",
+                {player, id});
+    }
+    return std::nullopt;
+}
+
+// ---- tablets ----
+
+void Storage::add_pair_code(const std::string& code_hash, std::int64_t expires_at,
+                            std::int64_t now) {
+    Transaction transaction(db_);
+    db_.run("DELETE FROM pair_codes WHERE expires_at <= $1", {now});
+    db_.run(
+        "INSERT INTO pair_codes (code_hash, expires_at) VALUES ($1, $2) "
+        "ON CONFLICT (code_hash) DO UPDATE SET expires_at = $2",
+        {code_hash, expires_at});
+    transaction.commit();
+}
+
+std::optional<std::int64_t> Storage::pair_device(const std::string& code_hash,
+                                                 const std::string& token_hash, std::int64_t now) {
+    Transaction transaction(db_);
+    // Deleting it is what makes the code one-time, across every server process.
+    if (db_.run("DELETE FROM pair_codes WHERE code_hash = $1 AND expires_at > $2", {code_hash, now})
+            .changed != 1) {
+        return std::nullopt;
+    }
+    const std::int64_t id =
+        number(db_.run("INSERT INTO devices (token_hash, paired_at) VALUES ($1, $2) RETURNING id",
+                       {token_hash, now})
+                   .rows.at(0)[0]);
+    transaction.commit();
+    return id;
+}
+
+std::optional<std::int64_t> Storage::device_for_token(const std::string& token_hash,
+                                                      std::int64_t now) {
+    const Result found = db_.run(
+        "SELECT id, token_hash FROM devices WHERE token_hash = $1 AND revoked = 0", {token_hash});
+    if (found.rows.empty() || !same_secret(text(found.rows[0][1]), token_hash)) {
+        return std::nullopt;
+    }
+    const std::int64_t id = number(found.rows[0][0]);
+    db_.run(
+        "UPDATE devices SET last_seen = $2 WHERE id = $1 AND "
+        "(last_seen IS NULL OR last_seen < $3)",
+        {id, now, now - LAST_SEEN_STEP_SECONDS});
+    return id;
+}
+
+std::vector<Device> Storage::devices() {
+    std::vector<Device> list;
+    for (const Row& row :
+         db_.run("SELECT id, paired_at, last_seen, revoked FROM devices ORDER BY id").rows) {
+        Device device{number(row[0]), number(row[1]), std::nullopt, number(row[3]) != 0};
+        if (row[2]) {
+            device.last_seen = number(row[2]);
+        }
+        list.push_back(device);
+    }
+    return list;
+}
+
+bool Storage::revoke_device(std::int64_t id) {
+    return db_.run("UPDATE devices SET revoked = 1 WHERE id = $1", {id}).changed == 1;
+}
+
+// ---- sign-in ----
+
+void Storage::add_session(const std::string& id_hash, std::int64_t caregiver,
+                          std::int64_t expires_at) {
+    db_.run("INSERT INTO sessions (id_hash, caregiver_id, expires_at) VALUES ($1, $2, $3)",
+            {id_hash, caregiver, expires_at});
+}
+
+std::optional<Caregiver> Storage::session_caregiver(const std::string& id_hash, std::int64_t now) {
+    const Result found = db_.run(
+        "SELECT c.id, c.login, c.admin, s.id_hash FROM sessions s "
+        "JOIN caregivers c ON c.id = s.caregiver_id WHERE s.id_hash = $1 AND s.expires_at > $2",
+        {id_hash, now});
+    if (found.rows.empty() || !same_secret(text(found.rows[0][3]), id_hash)) {
+        return std::nullopt;
+    }
+    const Row& row = found.rows[0];
+    return Caregiver{number(row[0]), text(row[1]), number(row[2]) != 0};
+}
+
+void Storage::remove_session(const std::string& id_hash) {
+    db_.run("DELETE FROM sessions WHERE id_hash = $1", {id_hash});
+}
+
+void Storage::add_failure(const std::string& key_hash, std::int64_t at) {
+    db_.run("INSERT INTO sign_in_failures (key_hash, at) VALUES ($1, $2)", {key_hash, at});
+}
+
+std::int64_t Storage::failures_since(const std::string& key_hash, std::int64_t since) {
+    return number(db_.run("SELECT COUNT(*) FROM sign_in_failures WHERE key_hash = $1 AND at > $2",
+                          {key_hash, since})
+                      .rows.at(0)[0]);
+}
+
+void Storage::clear_failures(const std::string& key_hash) {
+    db_.run("DELETE FROM sign_in_failures WHERE key_hash = $1", {key_hash});
+}
+
+void Storage::purge(std::int64_t now, std::int64_t failures_before) {
+    db_.run("DELETE FROM sessions WHERE expires_at <= $1", {now});
+    db_.run("DELETE FROM pair_codes WHERE expires_at <= $1", {now});
+    db_.run("DELETE FROM sign_in_failures WHERE at <= $1", {failures_before});
+}
+
+// ---- records ----
+
+StoreOutcome Storage::store_records(const std::vector<Record>& records, std::int64_t device) {
+    StoreOutcome outcome;
+    Transaction transaction(db_);
+    std::set<std::int64_t> players;
+    for (const Record& record : records) {
+        players.insert(record.player);
+    }
+    for (const std::int64_t player : players) {
+        if (db_.run("SELECT 1 FROM players WHERE id = $1", {player}).rows.empty()) {
+            outcome.unknown_player = player;
+            return outcome;
+        }
+    }
+    for (const Record& record : records) {
+        const Result inserted = db_.run(
+            "INSERT INTO records (id, player_id, file, started_at, text, device_id) "
+            "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (id) DO NOTHING",
+            {record.id, record.player, std::int64_t{static_cast<int>(record.file)},
+             record.started_at, record.text, device});
+        ++(inserted.changed == 1 ? outcome.stored : outcome.duplicates);
+    }
+    transaction.commit();
+    return outcome;
+}
+
+std::string Storage::record_file(std::int64_t player, RecordFile file) {
+    std::string bytes = file_header(file);
+    for (const Row& row : db_.run("SELECT text FROM records WHERE player_id = $1 AND file = $2 "
+                                  "ORDER BY started_at, seq",
+                                  {player, std::int64_t{static_cast<int>(file)}})
+                              .rows) {
+        bytes += text(row[0]);
+    }
+    return bytes;
+}
+
+// ---- medicines ----
+
+std::string Storage::medicines_json(std::int64_t player) {
+    const Result found = db_.run("SELECT medicines FROM players WHERE id = $1", {player});
+    return found.rows.empty() ? "[]" : text(found.rows[0][0]);
+}
+
+void Storage::set_medicines_json(std::int64_t player, const std::string& json) {
+    db_.run("UPDATE players SET medicines = $2 WHERE id = $1", {player, json});
+}
+
+}  // namespace byeorisom::server

@@ -1,0 +1,134 @@
+// What the records server keeps, as operations on one database connection: caregivers and
+// their password hashes, players and who may see them, tablets and pairing codes, sign-in
+// sessions and failures, the record lines and each player's medicine list. The SQL is the
+// same for SQLite and PostgreSQL; every value goes in as a parameter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database.hpp"
+#include "record_lines.hpp"
+
+namespace byeorisom::server {
+
+// Brings the schema up to the newest version; the versions applied are listed in the
+// table schema_migrations. Safe when several processes start at once.
+void migrate(Connection& connection);
+// The newest schema version this program knows.
+int schema_version();
+
+struct Caregiver {
+    std::int64_t id = 0;
+    std::string login;
+    bool admin = false;
+};
+
+struct Player {
+    std::int64_t id = 0;
+    std::string name;
+    bool archived = false;
+};
+
+// A player as the dashboard lists them.
+struct PlayerSummary {
+    Player player;
+    std::vector<std::string> caregivers;      // logins, in order
+    std::optional<std::string> last_session;  // the latest session's start time
+    std::int64_t games_this_week = 0;
+};
+
+struct Device {
+    std::int64_t id = 0;
+    std::int64_t paired_at = 0;
+    std::optional<std::int64_t> last_seen;
+    bool revoked = false;
+};
+
+struct Record {
+    std::string id;
+    std::int64_t player = 0;
+    RecordFile file = RecordFile::sessions;
+    std::string started_at;  // from the line: orders the file
+    std::string text;        // the line with its CR LF
+};
+
+struct StoreOutcome {
+    std::int64_t stored = 0;
+    std::int64_t duplicates = 0;
+    std::optional<std::int64_t> unknown_player;  // set: nothing was stored
+};
+
+class Storage {
+  public:
+    explicit Storage(Connection& connection) : db_(connection) {}
+
+    // ---- caregivers ----
+    // False when the login is taken.
+    bool add_caregiver(const std::string& login, const std::string& password_hash, bool admin);
+    // The caregiver and their password hash.
+    std::optional<std::pair<Caregiver, std::string>> caregiver_account(const std::string& login);
+    std::vector<Caregiver> caregivers();
+
+    // ---- players ----
+    // Adds a player looked after by `caregivers`; nothing (and nothing written) when one of
+    // those logins is unknown.
+    std::optional<std::int64_t> add_player(const std::string& name,
+                                           const std::vector<std::string>& caregivers = {});
+    std::optional<Player> player(std::int64_t id);
+    // False when there is no such player.
+    bool update_player(std::int64_t id, const std::optional<std::string>& name,
+                       std::optional<bool> archived);
+    // Players not archived, by name: who may play on a tablet.
+    std::vector<Player> active_players();
+    // Every player `caregiver` may see (all for an admin), by name, with the dashboard's
+    // figures; sessions from `week_start` on count as this week's.
+    std::vector<PlayerSummary> player_summaries(const Caregiver& caregiver,
+                                                const std::string& week_start);
+    bool may_see(const Caregiver& caregiver, std::int64_t player);
+    // Replaces who looks after `player`; the unknown login when one is, and nothing changes.
+    std::optional<std::string> set_player_caregivers(std::int64_t player,
+                                                     const std::vector<std::string>& logins);
+
+    // ---- tablets ----
+    void add_pair_code(const std::string& code_hash, std::int64_t expires_at, std::int64_t now);
+    // Uses the code once, if it is known and not expired, and pairs a new tablet with the
+    // token's hash. Nothing when the code does not hold.
+    std::optional<std::int64_t> pair_device(const std::string& code_hash,
+                                            const std::string& token_hash, std::int64_t now);
+    // The tablet a token belongs to, if not revoked; notes that it was seen.
+    std::optional<std::int64_t> device_for_token(const std::string& token_hash, std::int64_t now);
+    std::vector<Device> devices();
+    bool revoke_device(std::int64_t id);
+
+    // ---- sign-in ----
+    void add_session(const std::string& id_hash, std::int64_t caregiver, std::int64_t expires_at);
+    std::optional<Caregiver> session_caregiver(const std::string& id_hash, std::int64_t now);
+    void remove_session(const std::string& id_hash);
+    void add_failure(const std::string& key_hash, std::int64_t at);
+    std::int64_t failures_since(const std::string& key_hash, std::int64_t since);
+    void clear_failures(const std::string& key_hash);
+    // Drops expired sessions, codes and failures older than `failures_before`.
+    void purge(std::int64_t now, std::int64_t failures_before);
+
+    // ---- records ----
+    // Stores the batch whole, each record once by its id; records already kept count as
+    // duplicates. Nothing is stored when a record names an unknown player.
+    StoreOutcome store_records(const std::vector<Record>& records, std::int64_t device);
+    // The file for `player` as the game writes it: header, then lines in play order.
+    std::string record_file(std::int64_t player, RecordFile file);
+
+    // ---- medicines ----
+    // The player's list as JSON text ("[]" for the built-in table).
+    std::string medicines_json(std::int64_t player);
+    void set_medicines_json(std::int64_t player, const std::string& json);
+
+  private:
+    std::optional<std::string> _assign(std::int64_t player, const std::vector<std::string>& logins);
+
+    Connection& db_;
+};
+
+}  // namespace byeorisom::server
