@@ -137,7 +137,6 @@
     show(byId("account"), false);
     show(byId("list-view"), false);
     show(byId("player-view"), false);
-    byId("report-frame").removeAttribute("src");
     show(byId("sign-in"), true);
     say(byId("sign-in-error"), message);
     say(byId("notice"), "");
@@ -430,7 +429,7 @@
     }
     if (!player) {
       byId("player-title").textContent = MESSAGES.noSuchPlayer;
-      for (const id of ["player-box", "manage-box", "medicines-box", "report-box"]) {
+      for (const id of ["player-box", "manage-box", "medicines-box"]) {
         show(byId(id), id === "player-box");
       }
       byId("player-facts").replaceChildren();
@@ -438,7 +437,6 @@
       return;
     }
     show(byId("player-box"), true);
-    show(byId("report-box"), true);
     show(byId("manage-box"), me.admin);
     show(byId("medicines-box"), true);
     byId("player-title").textContent = String(player.name);
@@ -454,60 +452,23 @@
       loadCaregivers(player);
     }
     loadMedicines(player.id);
-    if (shownId !== id) {
-      shownId = id;
-      byId("report-frame").setAttribute("src", "report.html?player=" + id);
-    }
+    shownId = id;
+    byId("report-link").setAttribute("href", "report.html?player=" + id);
     window.scrollTo(0, 0);
   }
 
-  // The report inside takes the height it needs; the dashboard's page scrolls, not the frame.
-  const frame = byId("report-frame");
-  let frameObserver = null;
-  frame.addEventListener("load", () => {
-    if (frameObserver) {
-      frameObserver.disconnect();
-    }
-    const inner = frame.contentDocument;
-    if (!inner || !inner.documentElement) {
-      return;
-    }
-    const fit = () => {
-      frame.style.height = inner.documentElement.scrollHeight + "px";
-    };
-    frameObserver = new ResizeObserver(fit);
-    frameObserver.observe(inner.body);
-    fit();
-  });
-
   function download(kind, fileName) {
     const message = byId("download-message");
-    fetch("api/v1/players/" + shownId + "/" + kind, { credentials: "same-origin", cache: "no-store" })
-      .then((response) => {
-        if (!response.ok) {
-          if (response.status === 401) {
-            signedOut(MESSAGES.signedOut);
-          }
-          throw new Error("status " + response.status);
+    window.ByeorisomServerFiles.download(shownId, kind, fileName).then(
+      () => say(message, MESSAGES.downloaded(fileName)),
+      (error) => {
+        if (error.status === 401) {
+          signedOut(MESSAGES.signedOut);
+        } else {
+          say(message, MESSAGES.failed, true);
         }
-        return response.arrayBuffer();
-      })
-      .then(
-        (bytes) => {
-          // The bytes as the server gave them: the file the desktop game would have written.
-          const url = URL.createObjectURL(new Blob([bytes], { type: "text/csv;charset=utf-8" }));
-          const link = document.createElement("a");
-          link.href = url;
-          link.download = fileName;
-          link.hidden = true;
-          document.body.append(link);
-          link.click();
-          link.remove();
-          setTimeout(() => URL.revokeObjectURL(url), 60000);
-          say(message, MESSAGES.downloaded(fileName));
-        },
-        () => say(message, MESSAGES.failed),
-      );
+      },
+    );
   }
 
   byId("download-sessions").addEventListener("click", () =>
@@ -725,7 +686,6 @@
       openPlayer(Number(match[1]));
     } else {
       shownId = null;
-      byId("report-frame").removeAttribute("src");
       show(byId("player-view"), false);
       show(byId("list-view"), true);
     }

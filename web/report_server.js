@@ -22,6 +22,7 @@
     source: "기관 서버에 모인 기록",
     footer: "기록은 기관 서버에서 로그인한 돌보는 분께만 보여 드립니다.",
     back: "관리 화면으로 돌아가기",
+    downloadFailed: "기록 파일을 받지 못했습니다. 로그인이 끝났으면 관리 화면에서 다시 로그인해 주세요.",
   };
 
   const byId = (id) => document.getElementById(id);
@@ -33,12 +34,28 @@
   const link = byId("game-link");
   link.textContent = MESSAGES.back;
   link.setAttribute("href", "dashboard");
-  // Inside the dashboard the way back is the dashboard's own.
-  byId("game-link-line").hidden = window.top !== window;
+  byId("game-link-line").hidden = false;
 
   if (!/^[1-9][0-9]{0,9}$/.test(playerId)) {
     report.showProblem("problem", MESSAGES.badPlayer);
     return;
+  }
+  link.setAttribute("href", "dashboard#player-" + playerId);
+
+  // The player's two files, as the server keeps them.
+  for (const [id, kind, name] of [
+    ["download-sessions", "sessions.csv", FACTS.sessionFileName],
+    ["download-answers", "answers.csv", FACTS.answerFileName],
+  ]) {
+    const button = byId(id);
+    if (button && window.ByeorisomServerFiles) {
+      button.hidden = false;
+      button.addEventListener("click", () =>
+        window.ByeorisomServerFiles.download(playerId, kind, name).catch(() =>
+          report.showMessage("problem", MESSAGES.downloadFailed),
+        ),
+      );
+    }
   }
 
   const base = "api/v1/players/" + playerId + "/";

@@ -37,11 +37,6 @@ before(async () => {
   if (!binary) {
     return;
   }
-  for (const file of ["byeorisom.js", "byeorisom.wasm"]) {
-    await readFile(path.join(WEB_ROOT, file)).catch(() => {
-      throw new Error(`web/${file} is missing: build it with scripts/build_web.sh`);
-    });
-  }
   centre = await startRecordsServer(binary);
   await centre.addCaregiver(ADMIN.login, ADMIN.password, true);
   await centre.addCaregiver(KIM.login, KIM.password);
@@ -51,6 +46,15 @@ before(async () => {
   };
 });
 after(() => centre && centre.close());
+
+// The tablet tests play the real game: it must be built.
+async function needGame() {
+  for (const file of ["byeorisom.js", "byeorisom.wasm"]) {
+    await readFile(path.join(WEB_ROOT, file)).catch(() => {
+      throw new Error(`web/${file} is missing: build it with scripts/build_web.sh`);
+    });
+  }
+}
 
 // The player's two files on the server, as caregiver kim reads them.
 async function serverFiles(playerId) {
@@ -76,6 +80,7 @@ async function enterCode(page, code) {
 
 // Opens the game on a fresh tablet, pairs it and chooses `name` on 누구세요?.
 async function pairedTablet(name, options = DESKTOP) {
+  await needGame();
   const tablet = await openBrowser(options);
   const { page } = tablet;
   await page.goto(centre.url);
@@ -102,6 +107,7 @@ async function shortGame(page, answers) {
 const rowsOf = (text) => csvRows(text);
 
 test("a tablet pairs, plays online and offline, and the server holds every record once", { skip }, async () => {
+  await needGame();
   const tablet = await openBrowser(DESKTOP);
   const { page, context } = tablet;
   const dialogs = [];
@@ -446,13 +452,17 @@ test("a caregiver signs in on a phone, sees both players' trends, and downloads 
     await page.locator(".player-link", { hasText: "박철수" }).click();
     await page.locator("#player-view").waitFor({ state: "visible" });
     assert.equal(await page.locator("#player-title").textContent(), "박철수");
-    const report = page.frameLocator("#report-frame");
-    await report.locator("#report").waitFor({ state: "visible" });
-    assert.equal(
-      await report.locator("#trend").textContent(),
-      "최근 2주 정답률 95%, 처음 2주(75%)보다 20%p 높습니다.",
-    );
     await assertReachable(page, "a player's page");
+
+    // The full report, fed from the server, and back.
+    await page.locator("#report-link").click();
+    await page.locator("#report").waitFor({ state: "visible" });
+    assert.equal(await page.locator("#trend").textContent(), "최근 2주 정답률 95%, 처음 2주(75%)보다 20%p 높습니다.");
+    assert.equal(await page.locator("#sessions tbody tr").count(), 2);
+    assert.equal(await page.locator("#person-name").inputValue(), "박철수");
+    await assertReachable(page, "the player's report");
+    await page.locator("#game-link").click();
+    await page.locator("#player-view").waitFor({ state: "visible" });
 
     const kim = await centre.signIn(KIM.login, KIM.password);
     for (const [button, kind, name] of [

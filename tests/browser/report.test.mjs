@@ -34,6 +34,7 @@ const PAGE_FILES = [
   "/records.js",
   "/pairing.js",
   "/report_server.js",
+  "/server_files.js",
   "/favicon.svg",
 ];
 const EIGHT_WEEKS = makeEightWeeks();
