@@ -12,6 +12,9 @@
   // Set when the server refused the token: the page offers to pair again.
   const REVOKED_KEY = "byeorisom-device-revoked";
   const CODE_LENGTH = 6;
+  // A press this soon after a screen here changed is the second half of a double tap: it
+  // must not choose a name or start a game on the screen that came up under the finger.
+  const DOUBLE_TAP_MS = 700;
   const HEALTH_TIMEOUT_MS = 5000;
 
   const MESSAGES = {
@@ -243,6 +246,22 @@
   }
 
   let ui = null;
+  let pressGuardUntil = 0;
+
+  function guardPresses() {
+    pressGuardUntil = performance.now() + DOUBLE_TAP_MS;
+  }
+
+  window.addEventListener(
+    "click",
+    (event) => {
+      if (performance.now() < pressGuardUntil) {
+        event.stopImmediatePropagation();
+        event.preventDefault();
+      }
+    },
+    { capture: true },
+  );
 
   function buildUi() {
     // On the menu: who plays now, a way to change, the pairing button and its notice.
@@ -416,6 +435,7 @@
             writeLocal(TOKEN_KEY, deviceToken);
             writeLocal(REVOKED_KEY, null);
             code = "";
+            guardPresses();
             ui.panel.hidden = true;
             players = null;
             refresh();
@@ -500,6 +520,7 @@
   }
 
   function choose(entry) {
+    guardPresses();
     setPlayer(entry);
     refresh();
     loadMedicines(entry);
@@ -553,6 +574,7 @@
     ui = buildUi();
     ui.pairButton.addEventListener("click", openPanel);
     ui.changeButton.addEventListener("click", () => {
+      guardPresses();
       setPlayer(null);
       if (window.ByeorisomMedicines && typeof window.ByeorisomMedicines.useForPlayer === "function") {
         window.ByeorisomMedicines.useForPlayer(null);

@@ -68,6 +68,10 @@ async function serverFiles(playerId) {
   return { sessions: sessions.body.toString("utf8"), answers: answers.body.toString("utf8") };
 }
 
+// A press sooner than 0.7 s after the page changed screens is taken for the second half
+// of a double tap and dropped; a player takes longer than that to read a screen.
+const readTheScreen = (page) => page.waitForTimeout(750);
+
 const outboxCount = (page) => page.evaluate(() => window.ByeorisomOutbox.count());
 
 async function enterCode(page, code) {
@@ -88,8 +92,10 @@ async function pairedTablet(name, options = DESKTOP) {
   await page.locator("#pair-button").waitFor({ state: "visible" });
   await enterCode(page, await centre.pairCode());
   await page.locator("#who").waitFor({ state: "visible" });
+  await readTheScreen(page);
   await page.locator(".who-name", { hasText: name }).first().click();
   await page.locator("#player-line").waitFor({ state: "visible" });
+  await readTheScreen(page);
   return tablet;
 }
 
@@ -136,6 +142,7 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
     // 누구세요?: one button per player, names as text.
     await page.locator("#who").waitFor({ state: "visible" });
     await page.locator(".who-name").nth(1).waitFor();
+    await readTheScreen(page);
     assert.deepEqual(
       (await page.locator(".who-name").allTextContents()).sort(),
       [HOSTILE, "김영희"].sort(),
@@ -151,6 +158,7 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
     const medicineAnswer = page.waitForResponse((r) => r.url().endsWith(`/players/${players.hostile}/medicines`));
     await page.locator(".who-name", { hasText: "DROP TABLE" }).click();
     assert.deepEqual((await (await medicineAnswer).json()).medicines, medicines);
+    await readTheScreen(page);
     if (await page.evaluate(() => typeof window.ByeorisomMedicines?.current === "function")) {
       assert.deepEqual(await page.evaluate(() => window.ByeorisomMedicines.current()), medicines);
     }
@@ -197,7 +205,9 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
 
     // Another player on the same tablet: the report shows only the chosen one's games.
     await page.locator("#change-player").click();
+    await readTheScreen(page);
     await page.locator(".who-name", { hasText: "김영희" }).click();
+    await readTheScreen(page);
     await shortGame(page, 1);
     await page.locator("#report-link").click();
     await page.locator("#sessions tbody tr").first().waitFor();
