@@ -320,11 +320,6 @@ int serve(const std::vector<std::string>& raw, const char* argv0) {
     if (!std::filesystem::is_directory(settings.web_dir, error)) {
         fail(EXIT_USAGE, "byeorisom-server serve: 게임 화면 폴더가 없습니다: " + settings.web_dir);
     }
-    // Read by the tests only, to see a sign-in lock end without waiting a quarter hour.
-    if (const char* window = std::getenv("BYEORISOM_TEST_SIGN_IN_WINDOW_SECONDS")) {
-        settings.sign_in_window_seconds = std::max(1, std::atoi(window));
-    }
-
     // Stop on Ctrl+C or SIGTERM through one waiting thread; every other thread ignores them.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
