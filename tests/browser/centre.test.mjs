@@ -155,13 +155,26 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
     ];
     const kim = await centre.signIn(KIM.login, KIM.password);
     assert.equal((await kim.send("PUT", `players/${players.hostile}/medicines`, { medicines })).status, 200);
+    // Where the page has no medicine list module, one that only keeps what it is given.
+    await page.evaluate(() => {
+      if (!window.ByeorisomMedicines) {
+        window.ByeorisomMedicines = {
+          given: null,
+          useForPlayer(list) {
+            this.given = list;
+          },
+          current() {
+            return this.given;
+          },
+        };
+      }
+    });
     const medicineAnswer = page.waitForResponse((r) => r.url().endsWith(`/players/${players.hostile}/medicines`));
     await page.locator(".who-name", { hasText: "DROP TABLE" }).click();
     assert.deepEqual((await (await medicineAnswer).json()).medicines, medicines);
+    await page.waitForFunction(() => window.ByeorisomMedicines.current() !== null);
+    assert.deepEqual(await page.evaluate(() => window.ByeorisomMedicines.current()), medicines);
     await readTheScreen(page);
-    if (await page.evaluate(() => typeof window.ByeorisomMedicines?.current === "function")) {
-      assert.deepEqual(await page.evaluate(() => window.ByeorisomMedicines.current()), medicines);
-    }
     assert.equal(await page.locator("#player-name").textContent(), HOSTILE + " 님");
 
     // A whole level, then back to the menu from its summary.
