@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test: unit and window tests (plain and
-# with AddressSanitizer + UndefinedBehaviorSanitizer), the real game under a virtual X
-# display, and the browser build in headless Chromium.
+# with AddressSanitizer + UndefinedBehaviorSanitizer), the records server against SQLite and
+# a private PostgreSQL cluster (in ctest), the real game under a virtual X display, and the
+# browser build in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -10,7 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n==== %s ====\n' "$*"; }
 
 step "dependencies"
-scripts/install_deps.sh test
+scripts/install_deps.sh test server
 
 step "format"
 # Every C++ file as .clang-format lays it out.

@@ -297,7 +297,7 @@ struct RecordsServer::Impl {
 
     // A caregiver's session, and for a change of state a request from this server's own
     // pages: a session cookie alone proves nothing about which site sent the request.
-    static const Caregiver& need_caregiver(const Caller& caller, const httplib::Request& req) {
+    static Caregiver need_caregiver(const Caller& caller, const httplib::Request& req) {
         switch (caller.kind) {
             case Caller::Kind::revoked_device:
                 refuse(401, text::TABLET_UNPAIRED);
@@ -315,7 +315,7 @@ struct RecordsServer::Impl {
         return caller.caregiver;
     }
 
-    static const Caregiver& need_admin(const Caller& caller, const httplib::Request& req) {
+    static Caregiver need_admin(const Caller& caller, const httplib::Request& req) {
         const Caregiver& caregiver = need_caregiver(caller, req);
         if (!caregiver.admin) {
             refuse(403, text::ADMIN_ONLY);

@@ -6,7 +6,8 @@
 
 namespace byeorisom::server {
 
-std::unique_ptr<Connection> connect_sqlite(const std::string& path);
+std::unique_ptr<Connection> connect_sqlite(const std::string& path,
+                                           std::shared_ptr<std::mutex> writers);
 std::unique_ptr<Connection> connect_postgres(const std::string& url);
 
 namespace {
@@ -17,13 +18,13 @@ bool is_postgres_url(std::string_view url) {
 
 }  // namespace
 
-std::unique_ptr<Connection> connect(const std::string& url) {
+std::unique_ptr<Connection> connect(const std::string& url, std::shared_ptr<std::mutex> writers) {
     if (url.starts_with("sqlite:")) {
         const std::string path = url.substr(7);
         if (path.empty()) {
             throw DatabaseError("sqlite: 뒤에 데이터베이스 파일 경로가 없습니다");
         }
-        return connect_sqlite(path);
+        return connect_sqlite(path, std::move(writers));
     }
     if (is_postgres_url(url)) {
         return connect_postgres(url);
@@ -59,7 +60,7 @@ ConnectionPool::Lease ConnectionPool::acquire() {
             return Lease(*this, std::move(connection));
         }
     }
-    return Lease(*this, connect(url_));
+    return Lease(*this, connect(url_, writers_));
 }
 
 ConnectionPool::Lease::~Lease() {
@@ -79,11 +80,13 @@ Transaction::~Transaction() {
     } catch (const DatabaseError&) {
         // The connection is gone with its transaction; nothing was kept.
     }
+    connection_.end_write();
 }
 
 void Transaction::commit() {
     connection_.run("COMMIT");
     open_ = false;
+    connection_.end_write();
 }
 
 }  // namespace byeorisom::server

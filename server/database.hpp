@@ -38,8 +38,10 @@ class Connection {
     // Runs one statement; `$1`..`$n` in its text stand for `params` in order.
     virtual Result run(std::string_view sql, const std::vector<Value>& params = {}) = 0;
     // Opens a transaction that will write: SQLite takes its write lock now, so two writers
-    // wait for each other instead of failing half way.
+    // wait for each other instead of failing half way. end_write() follows its COMMIT or
+    // ROLLBACK.
     virtual void begin_write() = 0;
+    virtual void end_write() {}
     // Held while the schema is brought up to date, so two processes starting together on one
     // database migrate it once.
     virtual void lock_schema() = 0;
@@ -53,7 +55,10 @@ class Connection {
 
 // `sqlite:PATH` or `postgresql://…` (also `postgres://…`). Throws DatabaseError with a line
 // that names the database (never its password) when it cannot be opened.
-std::unique_ptr<Connection> connect(const std::string& url);
+// Connections given the same `writers` (SQLite only) queue for it in this process before
+// they take the file's write lock, instead of polling the file in turn.
+std::unique_ptr<Connection> connect(const std::string& url,
+                                    std::shared_ptr<std::mutex> writers = nullptr);
 
 // What a database address names, for messages: the URL without its password.
 std::string describe_database(const std::string& url);
@@ -84,6 +89,7 @@ class ConnectionPool {
 
   private:
     std::string url_;
+    std::shared_ptr<std::mutex> writers_ = std::make_shared<std::mutex>();
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
 };

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "database.hpp"
@@ -39,7 +40,8 @@ std::string numbered_parameters(std::string_view sql) {
 
 class SqliteConnection final : public Connection {
   public:
-    explicit SqliteConnection(const std::string& path) {
+    SqliteConnection(const std::string& path, std::shared_ptr<std::mutex> writers)
+        : writers_(std::move(writers)) {
         const std::filesystem::path file(path);
         const std::filesystem::path folder = file.parent_path();
         std::error_code error;
@@ -124,7 +126,22 @@ class SqliteConnection final : public Connection {
         return result;
     }
 
-    void begin_write() override { run("BEGIN IMMEDIATE", {}); }
+    void begin_write() override {
+        if (writers_) {
+            writers_->lock();
+        }
+        try {
+            run("BEGIN IMMEDIATE", {});
+        } catch (const DatabaseError&) {
+            end_write();
+            throw;
+        }
+    }
+    void end_write() override {
+        if (writers_) {
+            writers_->unlock();
+        }
+    }
     void lock_schema() override {}  // BEGIN IMMEDIATE in the migration already excludes others
     void unlock_schema() override {}
     std::string_view id_column() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
@@ -132,13 +149,15 @@ class SqliteConnection final : public Connection {
     bool usable() const override { return sqlite3_get_autocommit(db_.get()) != 0; }
 
   private:
+    std::shared_ptr<std::mutex> writers_;
     SqlitePtr db_;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> connect_sqlite(const std::string& path) {
-    return std::make_unique<SqliteConnection>(path);
+std::unique_ptr<Connection> connect_sqlite(const std::string& path,
+                                           std::shared_ptr<std::mutex> writers) {
+    return std::make_unique<SqliteConnection>(path, std::move(writers));
 }
 
 }  // namespace byeorisom::server

@@ -28,9 +28,10 @@ trap stop EXIT
 
 "${as_owner[@]}" "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
   --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 2; }
-# Tests need no durability: fsync off keeps them quick.
+# Tests need no durability: fsync off keeps them quick (the load run turns it on).
+fsync=${BYEORISOM_TEST_PG_FSYNC:-off}
 "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-  -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" \
+  -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=$fsync -c max_connections=200" \
   start >/dev/null || { cat "$dir/server.log" >&2; exit 2; }
 
 export BYEORISOM_TEST_POSTGRES_URL="postgresql://postgres@127.0.0.1:$port/postgres"
