@@ -613,6 +613,10 @@
       fillLines(hudLeft, asList(state.leftLines));
       hudCenter.textContent = asText(state.centerLine);
       fillLines(hudRight, asList(state.rightLines));
+      // On a centre's tablet, who is playing.
+      if (window.ByeorisomPairing) {
+        window.ByeorisomPairing.showInTopBar(hudRight);
+      }
       placeStopButton();
     }
 

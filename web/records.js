@@ -183,6 +183,9 @@
 
   function storedForm(entry) {
     const record = { id: entry.id, file: entry.file, header: entry.header, text: entry.text };
+    if (entry.player !== undefined) {
+      record.player = entry.player;
+    }
     if (entry.recovered === true) {
       record.recovered = true;
       record.at = entry.at;
@@ -222,6 +225,24 @@
           transaction.onabort = () => reject(transaction.error || new Error("aborted"));
         }),
     );
+  }
+
+  // The player chosen on a centre's paired tablet (window.ByeorisomPairing), or undefined.
+  function chosenPlayer() {
+    const pairing = window.ByeorisomPairing;
+    const player = pairing && typeof pairing.player === "function" ? pairing.player() : null;
+    return player ? player.id : undefined;
+  }
+
+  // A record of a chosen player also waits in the outbox for the centre's server; resolves
+  // once both stores hold what they should.
+  function keepEverywhere(entry) {
+    const outbox = window.ByeorisomOutbox;
+    const sent =
+      entry.player === undefined || !outbox
+        ? Promise.resolve()
+        : outbox.enqueue({ id: entry.id, player: entry.player, file: entry.file, text: entry.text });
+    return Promise.all([addToDatabase(entry), sent]).then(() => undefined);
   }
 
   function storedRecords() {
@@ -366,7 +387,7 @@
       .reduce(
         (previous, { entry, done }) =>
           previous.then(() =>
-            addToDatabase(entry).then(done, () => {
+            keepEverywhere(entry).then(done, () => {
               failed.add(entry.id);
             }),
           ),
@@ -406,6 +427,7 @@
       file: String(fileName),
       header: String(header),
       text: String(recordText),
+      player: chosenPlayer(),
       at: Date.now(),
       seq: writeCount++,
     };
@@ -433,7 +455,7 @@
       );
     }
     return tracked(
-      addToDatabase(entry).then(() => {
+      keepEverywhere(entry).then(() => {
         if (raw !== null) {
           journalRemove(key, raw);
         } else if (unsaved.get(entry.id) === entry) {
@@ -455,6 +477,7 @@
       file: String(fileName),
       header: String(header),
       text: String(recordText),
+      player: chosenPlayer(),
       tab: tabId,
       at: Date.now(),
       seq: writeCount++,
@@ -623,7 +646,7 @@
   // Every record of the file, once each: the stored ones, then those still journalled or
   // held in memory, in write order; of two with the same id the one that replaces the
   // other, in its place.
-  function recordsOf(name, stored) {
+  function recordsOf(name, stored, player) {
     const candidates = [
       ...stored,
       ...journalEntries(RECORD_KEY)
@@ -633,7 +656,7 @@
     ];
     const chosen = new Map();
     candidates.forEach((entry, order) => {
-      if (!entry || entry.file !== name) {
+      if (!entry || entry.file !== name || (player !== undefined && entry.player !== player)) {
         return;
       }
       const held = chosen.get(entry.id);
@@ -645,14 +668,18 @@
   }
 
   // The whole file as the desktop game would have it: its header line and every record
-  // in write order, once each; "" when it has no records. Rejects (error name
-  // "RecordsUnreadable") when the store is there but cannot be read.
+  // in write order, once each; "" when it has no records. On a paired tablet with a player
+  // chosen, only that player's records. Rejects (error name "RecordsUnreadable") when the
+  // store is there but cannot be read.
   function readFile(fileName) {
     const name = String(fileName);
+    const player = chosenPlayer();
     return ready
       .then(() => Promise.all([readStored(), legacyText(name)]))
-      .then(([stored, legacy]) => {
-        const records = recordsOf(name, stored);
+      .then(([stored, legacyFile]) => {
+        const records = recordsOf(name, stored, player);
+        // The earlier version's file belongs to no chosen player.
+        const legacy = player === undefined ? legacyFile : "";
         if (records.length === 0) {
           return legacy;
         }

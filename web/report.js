@@ -939,6 +939,32 @@
     return root;
   }
 
+  // ---- For the caregivers' dashboard, which shows each player's trend ----
+
+  // How many sessions and games a session file's text holds, when the last began, and the
+  // trend in words; null when the text is not a session file.
+  function summaryOf(sessionText) {
+    const table = tableOf(withoutBom(String(sessionText)));
+    if (!table || kindOfTable(table) !== "sessions") {
+      return null;
+    }
+    const sessions = rowsOf(table, toSession).rows.sort((a, b) => a.start - b.start);
+    const games = sessions.filter((session) => session.answers > 0);
+    return {
+      sessions: sessions.length,
+      games: games.length,
+      last: sessions.length > 0 ? sessions[sessions.length - 1].start : null,
+      trend: trendSentence(games),
+    };
+  }
+
+  const exported = { summaryOf, longDate };
+  window.ByeorisomReport = exported;
+  // Loaded for its figures only, by a page without the report.
+  if (!document.getElementById("report")) {
+    return;
+  }
+
   // ---- The page ----
 
   const byId = (id) => document.getElementById(id);
@@ -1443,7 +1469,12 @@
   // program is opened straight from the disk.
   const served = location.protocol === "http:" || location.protocol === "https:";
   byId("game-link-line").hidden = !served;
-  const records = storedRecords();
+  // Opened for one player of a records server (report_server.js fills it from there).
+  const fromServer = served && new URLSearchParams(location.search).has("player");
+  exported.present = present;
+  exported.showProblem = showProblem;
+  exported.showMessage = showMessage;
+  const records = fromServer ? null : storedRecords();
   byId("file-help").textContent = records ? HELP.browser : served ? HELP.served : HELP.installed;
   if (!records) {
     // With no records at hand, picking the files is the first thing to do.

@@ -16,6 +16,9 @@ const FILES = [
   "./host.css",
   "./medicines.js",
   "./medicines.css",
+  "./pairing.js",
+  "./pairing.css",
+  "./outbox.js",
   "./favicon.svg",
   "./manifest.webmanifest",
   "./icons/icon-192.png",
@@ -45,7 +48,9 @@ self.addEventListener("activate", (event) => {
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;
-  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) {
+  const url = new URL(request.url);
+  // The records server's answers are never kept: they are a caregiver's or this tablet's.
+  if (request.method !== "GET" || url.origin !== self.location.origin || url.pathname.includes("/api/")) {
     return;
   }
   event.respondWith(

@@ -32,6 +32,9 @@ const PAGE_FILES = [
   "/report.css",
   "/facts.js",
   "/records.js",
+  "/pairing.js",
+  "/report_server.js",
+  "/server_files.js",
   "/favicon.svg",
 ];
 const EIGHT_WEEKS = makeEightWeeks();

@@ -43,7 +43,10 @@ export async function openBrowser(options = DESKTOP) {
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("console", (message) => {
-    if (message.type() === "error") {
+    // The game page asks whether a records server serves it; a plain web server's 404 is
+    // the answer "no", not a fault.
+    const asked = message.location().url || "";
+    if (message.type() === "error" && !asked.endsWith("/api/v1/health")) {
       errors.push(message.text());
     }
   });
