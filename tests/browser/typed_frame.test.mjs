@@ -55,6 +55,7 @@ test("the page is told each screen, toast and chosen answer by name", async () =
       level: 1,
       levelCount: FACTS.levelCount,
       chosenOption: -1,
+      ringedOption: -1,
     });
     assert.equal(JSON.parse(study.text).hudVisible, true, "the state text goes on as before");
 
