@@ -50,20 +50,6 @@ window.BYEORISOM_FACTS = {
     "\uc5f0\uad6c \ud78c\ud2b8",
     "\uc870\uc791 \ubc29\ubc95"
   ],
-  guideKicker: "GUIDE",
-  toastKinds: {
-    "\ub9de\uc558\uc2b5\ub2c8\ub2e4.": "good",
-    "\uaddc\uce59\uc744 \ub2e4\uc2dc \ub5a0\uc62c\ub824 \ubcf4\uc138\uc694.": "bad"
-  },
-  dialogKinds: {
-    "ROUND CLEAR": "level_complete",
-    "COMPLETE": "game_complete",
-    "GUIDE": "guide"
-  },
-  hudLines: {
-    "study": "\ubcf5\uc57d \uaddc\uce59\uc744 \uc678\uc6cc \ub450\uc138\uc694.",
-    "question": "\uc54c\ub9de\uc740 \uac83\uc744 \uace8\ub77c \uc8fc\uc138\uc694."
-  },
   screens: [
     "menu",
     "study",

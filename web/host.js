@@ -17,10 +17,6 @@
   const GUIDE_LINES = FACTS.guideLines;
   // Headings of the guide, shown larger.
   const GUIDE_HEADINGS = new Set(FACTS.guideHeadings);
-  const GUIDE_KICKER = FACTS.guideKicker;
-
-  // The toast takes the colour of the answer it reports.
-  const TOAST_STYLES = FACTS.toastKinds;
 
   const MESSAGES = {
     loading: "게임을 불러오는 중입니다…",
@@ -76,14 +72,14 @@
 
   // ---- What the page knows of the game beyond the state it is sent ----
 
-  // The page's own Korean heading for each kind of dialog; the game labels its dialogs
-  // (in English) and facts.js says which kind each label is.
-  const DIALOG_KINDS = FACTS.dialogKinds;
+  // The page's own Korean heading for each kind of dialog the typed frame names.
   const DIALOG_HEADINGS = { level_complete: "단계 완료", game_complete: "모두 완료", guide: "게임 안내" };
-  // The top bar's middle line on a study screen and on a question: the page tells the
-  // medicine list and the answer buttons apart by them.
-  const STUDY_LINE = FACTS.hudLines.study;
-  const ANSWER_LINE = FACTS.hudLines.question;
+  // The typed frame's screens with the medicine list, and those with the answer buttons.
+  const STUDY_SCREENS = new Set(["study", "question_study"]);
+  const ANSWER_SCREENS = new Set(["question", "feedback"]);
+  const TOAST_KINDS = new Set(["good", "bad"]);
+  // The game's own word before the question's number in its top bar.
+  const QUESTION_WORD = FACTS.texts.question;
   const LEVEL_COUNT = FACTS.levelCount;
   // Presses on the game screen this soon after a page button, or after a new medicine
   // list appeared, are the second half of a double tap and are kept from the game.
@@ -436,13 +432,15 @@
     }
   }
 
-  function renderToast(text) {
+  // `kind` is the typed frame's toastKind: the toast takes the colour of the answer it
+  // reports.
+  function renderToast(text, kind) {
     if (!text) {
       toast.replaceChildren();
       clearChoiceMark();
       return;
     }
-    const style = TOAST_STYLES[text] || "";
+    const style = TOAST_KINDS.has(kind) ? kind : "";
     const bubble = document.createElement("span");
     bubble.className = "toast-text " + style;
     bubble.textContent = text;
@@ -483,16 +481,15 @@
   let dialogKey = null;
 
   // Returns whether a dialog has just opened or turned into another one.
-  function renderDialog(state) {
+  function renderDialog(state, view) {
     if (!state.modalVisible) {
       backdrop.hidden = true;
       dialogKey = null;
       return false;
     }
-    const kicker = asText(state.modalKicker);
-    const isGuide = kicker === GUIDE_KICKER;
-    // The game's label of the dialog kind stays in its state; the player reads Korean.
-    const kind = Object.hasOwn(DIALOG_KINDS, kicker) ? asText(DIALOG_KINDS[kicker]) : "";
+    // The game's own label of the dialog stays in its state; the player reads Korean.
+    const kind = view.dialogKind;
+    const isGuide = kind === "guide";
     const heading = Object.hasOwn(DIALOG_HEADINGS, kind) ? DIALOG_HEADINGS[kind] : "";
     dialogKicker.textContent = heading;
     dialogKicker.hidden = heading === "";
@@ -518,7 +515,7 @@
       button.hidden = !asText(action) || !asText(label);
     }
     backdrop.hidden = false;
-    const key = kicker + "\n" + dialogTitle.textContent;
+    const key = kind + "\n" + asText(state.modalKicker) + "\n" + dialogTitle.textContent;
     if (key === dialogKey) {
       return false;
     }
@@ -547,8 +544,8 @@
 
   // Where the ring is: read out when the arrow keys move it, shown on the page's answers
   // when the page lays them out.
-  function renderRing(state, answering, newQuestion) {
-    const index = asNumber(latestFrame ? latestFrame.ringedOption : -1, -1);
+  function renderRing(view, answering, newQuestion) {
+    const index = view.ringedOption;
     if (!answering || index < 0) {
       // Kept through the toast, for the answer a key chose.
       return;
@@ -570,15 +567,33 @@
     });
   }
 
-  function isStudyScreen(state) {
-    return state.hudVisible === true && asText(state.centerLine) === STUDY_LINE;
+  // What the typed frame beside the state says is on screen; a frame missing or malformed
+  // counts as no toast, no dialog and no question.
+  function readFrame(frame) {
+    const value = frame && typeof frame === "object" ? frame : {};
+    const name = (field, names) => (names.includes(value[field]) ? value[field] : "");
+    const count = (field, fallback) =>
+      Number.isInteger(value[field]) ? value[field] : fallback;
+    return {
+      screen: name("screen", Array.isArray(FACTS.screens) ? FACTS.screens : []),
+      toastKind: name("toastKind", [...TOAST_KINDS]),
+      dialogKind: name("dialogKind", Object.keys(DIALOG_HEADINGS)),
+      question: count("question", 0),
+      questionCount: count("questionCount", 0),
+      ringedOption: count("ringedOption", -1),
+    };
+  }
+
+  function isStudyScreen(state, view) {
+    return state.hudVisible === true && STUDY_SCREENS.has(view.screen);
   }
 
   // The parts of the last state drawn, each as text, so a part that stays is not redrawn.
   const drawn = { hud: null, blocks: null, toast: null, dialog: null };
   let current = null;
 
-  function render(state) {
+  function render(state, frame) {
+    const view = readFrame(frame);
     const previous = current;
     current = state;
     loading.hidden = true;
@@ -623,10 +638,10 @@
     const list = (Array.isArray(state.contentBlocks) ? state.contentBlocks : []).filter(
       (block) => block && typeof block === "object",
     );
-    const answering = playing && asText(state.centerLine) === ANSWER_LINE;
+    const answering = playing && ANSWER_SCREENS.has(view.screen);
     const blocksKey = JSON.stringify([list, answering]);
     const newBlocks = blocksKey !== drawn.blocks;
-    const studying = isStudyScreen(state);
+    const studying = isStudyScreen(state, view);
     studyNextButton.hidden = !studying;
     if (newBlocks) {
       drawn.blocks = blocksKey;
@@ -650,27 +665,31 @@
         : [];
       blocks.replaceChildren(...elements);
       const texts = list.map((block) => asText(block.text)).filter((text) => text !== "");
-      if (isStudyScreen(state)) {
+      if (studying) {
         // A new medicine list: a second tap of the press that brought it is no answer.
         guardPresses();
         announce(texts.join(" "));
       } else if (answering && texts.length > 0) {
-        const number = asList(state.leftLines)[1] || "";
+        const number =
+          view.question > 0
+            ? QUESTION_WORD + " " + view.question + " / " + view.questionCount
+            : "";
         announce(
           (number ? number + ". " : "") + texts[0] + " " + texts.slice(1).join(", "),
         );
       }
     }
 
-    renderRing(state, answering, newBlocks);
+    renderRing(view, answering, newBlocks);
 
     const toastText = playing ? asText(state.toastText) : "";
-    if (toastText !== drawn.toast) {
-      drawn.toast = toastText;
-      renderToast(toastText);
+    const toastKey = JSON.stringify([toastText, view.toastKind]);
+    if (toastKey !== drawn.toast) {
+      drawn.toast = toastKey;
+      renderToast(toastText, view.toastKind);
     }
 
-    const dialogOpened = renderDialog(state);
+    const dialogOpened = renderDialog(state, view);
 
     if (menu.hidden) {
       recordsMessage.textContent = "";
@@ -756,7 +775,7 @@
       return;
     }
     try {
-      render(state);
+      render(state, latestFrame);
       renderedText = latestText;
     } catch (error) {
       // Whatever else failed, a game that wants presses is not left covered.

@@ -89,7 +89,6 @@ std::vector<std::string_view> screen_names() {
 }  // namespace
 
 std::string web_facts_js() {
-    const LanguageManager texts;
     const std::vector<std::string> columns = session_columns();
     const std::vector<std::pair<std::string, std::string>> fields{
         {"sessionFileName", quoted(SESSION_FILE_NAME)},
@@ -101,16 +100,6 @@ std::string web_facts_js() {
         {"sessionColumns", list({columns.begin(), columns.end()})},
         {"guideLines", list(guide_lines())},
         {"guideHeadings", list({GUIDE_HEADINGS.begin(), GUIDE_HEADINGS.end()})},
-        {"guideKicker", quoted(GUIDE_KICKER)},
-        // The toast takes the colour of the answer it reports.
-        {"toastKinds",
-         map({{texts.get_text("correct"), "good"}, {texts.get_text("wrong"), "bad"}})},
-        {"dialogKinds", map({{LEVEL_COMPLETE_KICKER, state_name(GameState::level_complete)},
-                             {GAME_COMPLETE_KICKER, state_name(GameState::game_complete)},
-                             {GUIDE_KICKER, "guide"}})},
-        // The top bar's middle line tells the medicine list and a question apart.
-        {"hudLines", map({{"study", texts.get_text("study_now")},
-                          {"question", texts.get_text("pick_answer")}})},
         // The typed frame's screen names, and every short text of the game by its key.
         {"screens", list(screen_names())},
         {"texts", map({TRANSLATIONS.begin(), TRANSLATIONS.end()})},

@@ -14,6 +14,7 @@ import {
   PHONE_PORTRAIT,
 } from "./support/browser.mjs";
 import { guideTextFromGame } from "./support/game_texts.mjs";
+import { fakeFrame } from "./support/fake_frame.mjs";
 
 const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
 const ANSWER_FILE = "vantel_55_medication_prospective_answers.csv";
@@ -88,6 +89,14 @@ const GUIDE_DIALOG = payload({
   primaryLabel: "메인으로",
 });
 
+const STUDY_SCREEN = payload({
+  hudVisible: true,
+  leftLines: ["단계 1"],
+  rightLines: ["1 / 1"],
+  centerLine: "복약 규칙을 외워 두세요.",
+  contentBlocks: [{ x: 160, y: 300, w: 1120, h: 80, text: "혈압약 - 아침 식후", fontSize: 49 }],
+});
+
 let server;
 before(async () => {
   // No game: its code is an empty file, which the page fails to compile without a word.
@@ -102,8 +111,12 @@ async function openPage(options) {
   return browser;
 }
 
+// Each made-up state goes with the typed frame the game would send beside it.
 const setState = (page, state) =>
-  page.evaluate((text) => window.__nobraGameUi.setState(text), JSON.stringify(state));
+  page.evaluate(([text, frame]) => window.__nobraGameUi.setState(text, frame), [
+    JSON.stringify(state),
+    fakeFrame(state),
+  ]);
 
 // Every word the page has queued, in order, taken the way the game takes them.
 const takeActions = (page) =>
@@ -196,6 +209,48 @@ test("question state: texts at the game's coordinates, scaled with the canvas, a
     );
     assert.equal(await page.locator(".block").count(), 0);
     assert.deepEqual(await page.locator("#hud-left > div").allTextContents(), ["", "", "단계 3"]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("what is drawn follows the typed frame, not the texts; no frame counts as no toast or dialog", async () => {
+  const { page, errors, close } = await openPage(DESKTOP);
+  const send = (state, frame) =>
+    page.evaluate(([text, f]) => window.__nobraGameUi.setState(text, f), [JSON.stringify(state), frame]);
+  try {
+    // The question's number is read out from the frame's numbers, in the game's words.
+    await send(QUESTION, { ...fakeFrame(QUESTION), question: 4, questionCount: 6 });
+    assert.match(await page.locator("#announce").textContent(), /^문항 4 \/ 6\. 혈압약은/);
+    assert.equal(await page.locator(".option").count(), 4);
+
+    // A toast whose words the page has never seen still takes the frame's colour.
+    const toastState = { ...QUESTION, toastText: "새 문구" };
+    for (const kind of ["good", "bad"]) {
+      await send(toastState, { ...fakeFrame(toastState), toastKind: kind });
+      assert.match(await page.locator("#toast .toast-text").getAttribute("class"), new RegExp(`\\b${kind}\\b`));
+    }
+
+    // The frame names the dialog; its label in the state is only shown.
+    const relabelled = { ...LEVEL_DIALOG, modalKicker: "SOMETHING ELSE" };
+    await send(relabelled, fakeFrame(LEVEL_DIALOG));
+    assert.equal(await page.locator("#dialog-kicker").textContent(), "단계 완료");
+    await send({ ...GUIDE_DIALOG, modalKicker: "" }, fakeFrame(GUIDE_DIALOG));
+    assert.equal(await page.locator("#guide-text").isVisible(), true);
+
+    // Without a frame: the texts still show, with no toast colour, no dialog heading, no
+    // answer buttons and no medicine list's button.
+    await send({ ...QUESTION, toastText: "맞았습니다." }, null);
+    assert.equal(await page.locator("#toast .toast-text").textContent(), "맞았습니다.");
+    assert.doesNotMatch(await page.locator("#toast .toast-text").getAttribute("class"), /\b(good|bad)\b/);
+    assert.equal(await page.locator(".option").count(), 0);
+    await send(STUDY_SCREEN, undefined);
+    assert.equal(await page.locator("#study-next").isVisible(), false);
+    await send(LEVEL_DIALOG, "level_complete");
+    assert.equal(await page.locator("#dialog-title").textContent(), "단계를 마쳤습니다");
+    assert.equal(await page.locator("#dialog-kicker").isVisible(), false);
+    assert.equal(await page.locator("#guide-text").isVisible(), false);
     assert.deepEqual(errors, []);
   } finally {
     await close();
@@ -771,20 +826,20 @@ test("setState: the same text does no work, a failing draw is retried, never thr
   const { page, errors, close } = await openPage(DESKTOP);
   try {
     await setState(page, QUESTION);
-    const mutations = await page.evaluate(async (text) => {
+    const mutations = await page.evaluate(async ([text, frame]) => {
       let count = 0;
       const observer = new MutationObserver((list) => (count += list.length));
       observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-      window.__nobraGameUi.setState(text);
+      window.__nobraGameUi.setState(text, frame);
       await new Promise((resolve) => setTimeout(resolve, 50));
       observer.disconnect();
       return count;
-    }, JSON.stringify(QUESTION));
+    }, [JSON.stringify(QUESTION), fakeFrame(QUESTION)]);
     assert.equal(mutations, 0);
 
     // The menu is shown; then one drawing of the study screen fails half way.
     await setState(page, MENU);
-    const result = await page.evaluate((text) => {
+    const result = await page.evaluate(([text, frame]) => {
       const center = document.getElementById("hud-center");
       Object.defineProperty(center, "textContent", {
         configurable: true,
@@ -794,7 +849,7 @@ test("setState: the same text does no work, a failing draw is retried, never thr
       });
       let thrown = null;
       try {
-        window.__nobraGameUi.setState(text);
+        window.__nobraGameUi.setState(text, frame);
       } catch (error) {
         thrown = String(error);
       }
@@ -805,7 +860,7 @@ test("setState: the same text does no work, a failing draw is retried, never thr
       };
       delete center.textContent;
       return shown;
-    }, JSON.stringify(STUDY));
+    }, [JSON.stringify(STUDY), fakeFrame(STUDY)]);
     assert.deepEqual(result, { thrown: null, menu: false, shield: false });
     // Retried on the next animation frame, with no new call from the game.
     await page.waitForFunction(

@@ -9,6 +9,7 @@ import { fileURLToPath } from "node:url";
 
 import { startServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, PHONE_PORTRAIT } from "./support/browser.mjs";
+import { fakeFrame } from "./support/fake_frame.mjs";
 
 const FIXTURES = path.join(path.dirname(fileURLToPath(import.meta.url)), "fixtures");
 // Set to a folder to keep screenshots of what is checked here.
@@ -112,7 +113,7 @@ async function openPage(options, fontSize = 0, file = "") {
 const setState = (page, { ringedOption, ...state }) =>
   page.evaluate(([text, frame]) => window.__nobraGameUi.setState(text, frame), [
     JSON.stringify(state),
-    { ringedOption: ringedOption ?? -1 },
+    fakeFrame(state, ringedOption ?? -1),
   ]);
 
 const takeActions = (page) =>
@@ -210,10 +211,11 @@ test("a phone held upright: the page's own large text and buttons, stacked; the 
     const [next] = await measure(page, "#study-next");
     assert.ok(next.reached && next.height >= 48, JSON.stringify(next));
     // The next list of medicines comes, and the second tap follows at once.
-    await page.evaluate((t) => {
-      window.__nobraGameUi.setState(t);
+    const nextList = { ...STUDY, rightLines: ["2 / 2"], contentBlocks: STUDY.contentBlocks.slice(1) };
+    await page.evaluate(([t, frame]) => {
+      window.__nobraGameUi.setState(t, frame);
       document.getElementById("study-next").click();
-    }, JSON.stringify({ ...STUDY, rightLines: ["2 / 2"], contentBlocks: STUDY.contentBlocks.slice(1) }));
+    }, [JSON.stringify(nextList), fakeFrame(nextList)]);
     assert.deepEqual(await takeActions(page), [], "a tap at once is the double tap's second half");
     await page.waitForTimeout(750);
     await page.locator("#study-next").tap();
