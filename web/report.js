@@ -17,20 +17,7 @@
   // order the game writes them: a session file that was empty when the game found it has
   // records and no header line.
   const GAME_KEY = SESSION_FILE_NAME.replace(/_sessions\.csv$/, "");
-  const SESSION_HEADER = [
-    "game",
-    "status",
-    "started_at",
-    "ended_at",
-    "duration_seconds",
-    "language",
-    "levels_cleared",
-    "correct_actions",
-    "wrong_actions",
-    "hints_used",
-    "restarts",
-    "score",
-  ];
+  const SESSION_HEADER = FACTS.sessionColumns;
 
   // Columns the report needs from the session file; the game writes more, in any order.
   const SESSION_COLUMNS = [
@@ -64,7 +51,7 @@
     "correct",
     "response_ms",
   ];
-  const TOTAL_LEVELS = 20;
+  const TOTAL_LEVELS = FACTS.levelCount;
   const QUESTIONS_PER_LEVEL = 5;
   const STATUS_TEXTS = { completed: "끝까지 마침", stopped: "중간에 멈춤" };
   const NO_ANSWER_STATUS = "답 없이 닫음";
