@@ -347,7 +347,7 @@ TEST_F(GameFlow, EscapeDuringAQuestionRecordsTheAnswersGivenSoFarAsStopped) {
     EXPECT_EQ(rows[0].score, correct_answers_);
 }
 
-TEST_F(GameFlow, EscapeDuringFeedbackCountsTheAnswerAndTakesTheToastAway) {
+TEST_F(GameFlow, EscapeDuringFeedbackCountsTheAnswerAndTheTimerRunsOnWithoutEffect) {
     push_key(SDLK_SPACE);
     step();
     ASSERT_NO_FATAL_FAILURE(leave_study());
@@ -358,16 +358,23 @@ TEST_F(GameFlow, EscapeDuringFeedbackCountsTheAnswerAndTakesTheToastAway) {
     push_key(SDLK_ESCAPE);
     step();
     EXPECT_EQ(game->state, GameState::menu);
-    EXPECT_EQ(game->feedback_timer, 0);
+    EXPECT_EQ(game->feedback_timer, DESKTOP_TOAST_FRAMES - 1);
     auto rows = records();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].status, "stopped");
     EXPECT_EQ(rows[0].correct_actions, correct ? 1 : 0);
     EXPECT_EQ(rows[0].wrong_actions, correct ? 0 : 1);
 
-    // A new game at once shows its study screen with no toast of the last game over it.
+    step(10);
+    EXPECT_EQ(game->feedback_timer, DESKTOP_TOAST_FRAMES - 11);
+    EXPECT_EQ(game->state, GameState::menu);
+
+    // A new game before the countdown ends: the rest of the toast shows over the study
+    // screen, and its end changes nothing there.
     push_key(SDLK_SPACE);
     step();
+    EXPECT_EQ(game->feedback_timer, DESKTOP_TOAST_FRAMES - 12);
+    step(DESKTOP_TOAST_FRAMES);
     EXPECT_EQ(game->feedback_timer, 0);
     EXPECT_EQ(game->state, GameState::playing);
     EXPECT_TRUE(game->level_study_active());
@@ -525,7 +532,7 @@ TEST_F(GameFlow, FeedbackAndLevelSummaryIgnoreTheirInactiveInputs) {
     EXPECT_EQ(game->total_trials, 5);
 }
 
-TEST_F(GameFlow, GuideScrollsByTheWheelAndOpensAtTheTopAgain) {
+TEST_F(GameFlow, GuideScrollsByTheWheelAndKeepsItsOffsetWhenLeft) {
     push_wheel(-2);
     step();
     EXPECT_EQ(game->license_scroll_offset, 0) << "wheel in the menu";
@@ -546,23 +553,21 @@ TEST_F(GameFlow, GuideScrollsByTheWheelAndOpensAtTheTopAgain) {
     step();
     EXPECT_EQ(game->state, GameState::license);
 
-    // Every way out of the guide leaves it at the top for next time.
     push_key(SDLK_ESCAPE);
     step();
     EXPECT_EQ(game->state, GameState::menu);
-    EXPECT_EQ(game->license_scroll_offset, 0);
+    EXPECT_EQ(game->license_scroll_offset, 3);
     push_wheel(-5);
     step();
-    EXPECT_EQ(game->license_scroll_offset, 0) << "wheel in the menu";
+    EXPECT_EQ(game->license_scroll_offset, 3) << "wheel in the menu";
 
     push_key(SDLK_i);
-    push_wheel(-2);
     step();
-    EXPECT_EQ(game->license_scroll_offset, 2);
+    EXPECT_EQ(game->license_scroll_offset, 3);
     push_mouse(720, 450);
     step();
     EXPECT_EQ(game->state, GameState::menu);
-    EXPECT_EQ(game->license_scroll_offset, 0);
+    EXPECT_EQ(game->license_scroll_offset, 3);
     EXPECT_FALSE(game->session_active) << "the press leaves the guide, it starts no game";
 }
 
