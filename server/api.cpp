@@ -217,6 +217,13 @@ struct RecordsServer::Impl {
         const std::size_t threads = settings.threads;
         // httplib takes ownership of the queue it is handed and deletes it when done.
         http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+        // Port reuse would let a second server start on a port in use and the kernel share
+        // the tablets' records between the two databases; a restart after a crash still
+        // binds at once.
+        http.set_socket_options([](int sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
         http.set_payload_max_length(MAX_BODY_BYTES);
         http.set_keep_alive_max_count(1000);
         http.set_keep_alive_timeout(2);

@@ -83,5 +83,20 @@ TEST(Cli, RefusedValuesChangeNothing) {
     EXPECT_EQ(code.out.size(), 7u) << code.out;
 }
 
+// A second server on a port another one listens on must not start: the kernel would share
+// the tablets between the two and their records between two databases.
+TEST(Cli, ASecondServerOnABusyPortRefusesToStart) {
+    const testing::TempFolder folder;
+    const std::string first_db = "sqlite:" + (folder.path() / "first.sqlite3").string();
+    const testing::ServerProcess first(first_db);
+    ASSERT_NE(first.port(), 0) << first.log();
+    const testing::CliResult second = run_cli(
+        {"serve", "--listen", "127.0.0.1:" + std::to_string(first.port()), "--database",
+         "sqlite:" + (folder.path() / "second.sqlite3").string(), "--web", BYEORISOM_WEB_DIR});
+    EXPECT_EQ(second.status, 2) << second.out << second.err;
+    EXPECT_EQ(lines(second.err), 1u) << second.err;
+    EXPECT_NE(second.err.find(std::to_string(first.port())), std::string::npos) << second.err;
+}
+
 }  // namespace
 }  // namespace byeorisom::server

@@ -118,7 +118,12 @@ export async function startRecordsServer(binary) {
       Number(await centre.cli(["add-player", name, ...(caregiver ? ["--caregiver", caregiver] : [])])),
     pairCode: () => centre.cli(["pair-code"]),
 
+    // Starts `serve`; does nothing while it already runs (a second one would fail to bind
+    // and leave this one running with no one to stop it).
     async start() {
+      if (child && child.exitCode === null) {
+        return;
+      }
       child = spawn(
         binary,
         ["serve", "--listen", `127.0.0.1:${port}`, "--database", database, "--web", WEB_ROOT],
