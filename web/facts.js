@@ -2,7 +2,7 @@
 // make_web_facts (cmake --build build --target web_facts). Do not edit: a test
 // fails when this copy differs from the tables. Texts are \u escapes, so the
 // file reads the same whatever character set a page loads it with.
-window.BYEORISOM_FACTS = {
+export const FACTS = Object.freeze({
   sessionFileName: "vantel_55_medication_prospective_sessions.csv",
   answerFileName: "vantel_55_medication_prospective_answers.csv",
   screenWidth: 1440,
@@ -83,4 +83,4 @@ window.BYEORISOM_FACTS = {
     "level_score": "\uc774\ubc88 \ub2e8\uacc4 \uc810\uc218",
     "total_score": "\uc804\uccb4 \uc810\uc218"
   }
-};
+});

@@ -109,12 +109,12 @@ std::string web_facts_js() {
         "// make_web_facts (cmake --build build --target web_facts). Do not edit: a test\n"
         "// fails when this copy differs from the tables. Texts are \\u escapes, so the\n"
         "// file reads the same whatever character set a page loads it with.\n"
-        "window.BYEORISOM_FACTS = {\n";
+        "export const FACTS = Object.freeze({\n";
     for (const auto& [name, value] : fields) {
         out += "  " + name + ": " + value + ",\n";
     }
     out.erase(out.size() - 2, 1);  // no comma after the last field
-    return out + "};\n";
+    return out + "});\n";
 }
 
 }  // namespace byeorisom
