@@ -64,6 +64,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The browser tests' own packages, pinned by their lock file.
-if [ "$need_npm" = 1 ] && [ ! -d "$root/tests/browser/node_modules/playwright-core" ]; then
+if [ "$need_npm" = 1 ] && { [ ! -d "$root/tests/browser/node_modules/playwright-core" ] ||
+  [ ! -d "$root/tests/browser/node_modules/esbuild" ]; }; then
   (cd "$root/tests/browser" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi

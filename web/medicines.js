@@ -1,176 +1,178 @@
-// The player's own medicine list on the page: window.ByeorisomMedicines, which keeps the
+// The player's own medicine list on the page: `medicines`, which keeps the
 // list in this browser (or holds a paired tablet's list for its player) and checks it by the
 // game's rules, and the 내 약 목록 screen reached from the start screen. The game reads
 // current() as each new game starts, and checks the list again itself.
-(function () {
-  "use strict";
+const STORAGE_KEY = "byeorisom-medicines";
+const TIMES = ["아침", "낮", "저녁", "밤"];
+const RULES = ["식전", "식후", "자기 전"];
+const LIST_MIN = 2;
+const LIST_MAX = 8;
+const NAME_MAX = 12;
+// Hangul syllables, Latin letters, digits, the space and ( ) - ·: nothing that could act
+// as markup, a field separator or a control.
+const NAME_CHARACTER = /^[\uAC00-\uD7A3A-Za-z0-9 ()\-\u00B7]$/;
 
-  const STORAGE_KEY = "byeorisom-medicines";
-  const TIMES = ["아침", "낮", "저녁", "밤"];
-  const RULES = ["식전", "식후", "자기 전"];
-  const LIST_MIN = 2;
-  const LIST_MAX = 8;
-  const NAME_MAX = 12;
-  // Hangul syllables, Latin letters, digits, the space and ( ) - ·: nothing that could act
-  // as markup, a field separator or a control.
-  const NAME_CHARACTER = /^[\uAC00-\uD7A3A-Za-z0-9 ()\-\u00B7]$/;
+const REASONS = {
+  tooMany: "약은 8개까지 정할 수 있습니다.",
+  tooFew: "약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.",
+  unreadable: "약 이름에 읽을 수 없는 글자가 있습니다.",
+  noName: "약 이름을 적어 주세요.",
+  tooLong: "약 이름은 12자까지 쓸 수 있습니다.",
+  badCharacter: "약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다.",
+  badTime: "때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.",
+  badRule: "규칙은 식전, 식후, 자기 전 가운데 하나를 골라 주세요.",
+  sameName: (earlier) => earlier + "번째 약과 이름이 같습니다. 이름을 다르게 적어 주세요.",
+};
 
-  const REASONS = {
-    tooMany: "약은 8개까지 정할 수 있습니다.",
-    tooFew: "약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.",
-    unreadable: "약 이름에 읽을 수 없는 글자가 있습니다.",
-    noName: "약 이름을 적어 주세요.",
-    tooLong: "약 이름은 12자까지 쓸 수 있습니다.",
-    badCharacter: "약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다.",
-    badTime: "때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.",
-    badRule: "규칙은 식전, 식후, 자기 전 가운데 하나를 골라 주세요.",
-    sameName: (earlier) => earlier + "번째 약과 이름이 같습니다. 이름을 다르게 적어 주세요.",
-  };
+// ---- The rules, the same as the game's ----
 
-  // ---- The rules, the same as the game's ----
+// Only the ASCII spaces and line breaks around a text, as the game trims.
+const trimmed = (value) =>
+  typeof value === "string" ? value.replace(/^[ \t\r\n\v\f]+|[ \t\r\n\v\f]+$/g, "") : "";
 
-  // Only the ASCII spaces and line breaks around a text, as the game trims.
-  const trimmed = (value) =>
-    typeof value === "string" ? value.replace(/^[ \t\r\n\v\f]+|[ \t\r\n\v\f]+$/g, "") : "";
+function trimmedList(list) {
+  return list.map((medicine) => ({
+    name: trimmed(medicine && medicine.name),
+    time: trimmed(medicine && medicine.time),
+    rule: trimmed(medicine && medicine.rule),
+  }));
+}
 
-  function trimmedList(list) {
-    return list.map((medicine) => ({
-      name: trimmed(medicine && medicine.name),
-      time: trimmed(medicine && medicine.time),
-      rule: trimmed(medicine && medicine.rule),
-    }));
+function nameReason(name) {
+  const characters = Array.from(name);
+  // A lone surrogate is text no file can hold.
+  if (characters.some((c) => c.length === 1 && c.charCodeAt(0) >= 0xd800 && c.charCodeAt(0) <= 0xdfff)) {
+    return REASONS.unreadable;
   }
-
-  function nameReason(name) {
-    const characters = Array.from(name);
-    // A lone surrogate is text no file can hold.
-    if (characters.some((c) => c.length === 1 && c.charCodeAt(0) >= 0xd800 && c.charCodeAt(0) <= 0xdfff)) {
-      return REASONS.unreadable;
-    }
-    if (characters.length === 0) {
-      return REASONS.noName;
-    }
-    if (characters.length > NAME_MAX) {
-      return REASONS.tooLong;
-    }
-    if (!characters.every((c) => NAME_CHARACTER.test(c))) {
-      return REASONS.badCharacter;
-    }
-    return "";
+  if (characters.length === 0) {
+    return REASONS.noName;
   }
+  if (characters.length > NAME_MAX) {
+    return REASONS.tooLong;
+  }
+  if (!characters.every((c) => NAME_CHARACTER.test(c))) {
+    return REASONS.badCharacter;
+  }
+  return "";
+}
 
-  // The first fault as {row (1-based), reason}, or null when the list can be played.
-  function fault(list) {
-    if (!Array.isArray(list)) {
-      return { row: 1, reason: REASONS.noName };
+// The first fault as {row (1-based), reason}, or null when the list can be played.
+function fault(list) {
+  if (!Array.isArray(list)) {
+    return { row: 1, reason: REASONS.noName };
+  }
+  if (list.length > LIST_MAX) {
+    return { row: LIST_MAX + 1, reason: REASONS.tooMany };
+  }
+  const rows = trimmedList(list);
+  for (let i = 0; i < rows.length; i++) {
+    const reason =
+      nameReason(rows[i].name) ||
+      (TIMES.includes(rows[i].time) ? "" : REASONS.badTime) ||
+      (RULES.includes(rows[i].rule) ? "" : REASONS.badRule);
+    if (reason) {
+      return { row: i + 1, reason };
     }
-    if (list.length > LIST_MAX) {
-      return { row: LIST_MAX + 1, reason: REASONS.tooMany };
+    const earlier = rows.findIndex((other) => other.name === rows[i].name);
+    if (earlier < i) {
+      return { row: i + 1, reason: REASONS.sameName(earlier + 1) };
     }
-    const rows = trimmedList(list);
-    for (let i = 0; i < rows.length; i++) {
-      const reason =
-        nameReason(rows[i].name) ||
-        (TIMES.includes(rows[i].time) ? "" : REASONS.badTime) ||
-        (RULES.includes(rows[i].rule) ? "" : REASONS.badRule);
-      if (reason) {
-        return { row: i + 1, reason };
-      }
-      const earlier = rows.findIndex((other) => other.name === rows[i].name);
-      if (earlier < i) {
-        return { row: i + 1, reason: REASONS.sameName(earlier + 1) };
-      }
-    }
-    if (rows.length > 0 && rows.length < LIST_MIN) {
-      return { row: LIST_MIN, reason: REASONS.tooFew };
-    }
+  }
+  if (rows.length > 0 && rows.length < LIST_MIN) {
+    return { row: LIST_MIN, reason: REASONS.tooFew };
+  }
+  return null;
+}
+
+// The Korean reason naming the row, or "" when the list can be played (empty = none).
+function problem(list) {
+  const found = fault(list);
+  return found ? found.row + "번째 약: " + found.reason : "";
+}
+
+// ---- Where the list is kept ----
+
+// A paired tablet's list for its player: undefined while no player's list is set; an
+// empty list when the player practises with the built-in medicines.
+let playerList;
+// The start screen's line saying which medicines the next game plays; set once made.
+let summary = null;
+
+function storedList() {
+  try {
+    const text = window.localStorage.getItem(STORAGE_KEY);
+    const list = text === null ? null : JSON.parse(text);
+    return Array.isArray(list) && list.length > 0 && problem(list) === "" ? trimmedList(list) : null;
+  } catch (error) {
     return null;
   }
+}
 
-  // The Korean reason naming the row, or "" when the list can be played (empty = none).
-  function problem(list) {
-    const found = fault(list);
-    return found ? found.row + "번째 약: " + found.reason : "";
-  }
-
-  // ---- Where the list is kept ----
-
-  // A paired tablet's list for its player: undefined while no player's list is set; an
-  // empty list when the player practises with the built-in medicines.
-  let playerList;
-  // The start screen's line saying which medicines the next game plays; set once made.
-  let summary = null;
-
-  function storedList() {
-    try {
-      const text = window.localStorage.getItem(STORAGE_KEY);
-      const list = text === null ? null : JSON.parse(text);
-      return Array.isArray(list) && list.length > 0 && problem(list) === "" ? trimmedList(list) : null;
-    } catch (error) {
-      return null;
+const keeper = {
+  // The list the next game plays, or null for the built-in table.
+  current() {
+    if (playerList !== undefined) {
+      return playerList.length > 0 ? trimmedList(playerList) : null;
     }
-  }
-
-  const keeper = {
-    // The list the next game plays, or null for the built-in table.
-    current() {
-      if (playerList !== undefined) {
-        return playerList.length > 0 ? trimmedList(playerList) : null;
-      }
-      return storedList();
-    },
-    // Keeps the list in this browser; the reason it was refused, or "" once kept.
-    save(list) {
-      const reason = problem(list);
-      if (reason) {
-        return reason;
-      }
-      if (list.length === 0) {
-        keeper.reset();
-        return "";
-      }
-      try {
-        window.localStorage.setItem(STORAGE_KEY, JSON.stringify(trimmedList(list)));
-      } catch (error) {
-        return "이 브라우저에는 약 목록을 저장할 수 없습니다.";
-      }
+    return storedList();
+  },
+  // Keeps the list in this browser; the reason it was refused, or "" once kept.
+  save(list) {
+    const reason = problem(list);
+    if (reason) {
+      return reason;
+    }
+    if (list.length === 0) {
+      keeper.reset();
       return "";
-    },
-    // Back to the built-in medicines in this browser.
-    reset() {
-      try {
-        window.localStorage.removeItem(STORAGE_KEY);
-      } catch (error) {
-        // Nothing was kept, then.
-      }
-    },
-    problem,
-    // A paired tablet's player list (from the records server), or null to drop it; a list
-    // that breaks the rules plays the built-in medicines.
-    useForPlayer(list) {
-      if (list === null || list === undefined) {
-        playerList = undefined;
-      } else {
-        playerList = Array.isArray(list) && problem(list) === "" ? trimmedList(list) : [];
-      }
-      renderSummary();
-    },
-  };
+    }
+    try {
+      window.localStorage.setItem(STORAGE_KEY, JSON.stringify(trimmedList(list)));
+    } catch (error) {
+      return "이 브라우저에는 약 목록을 저장할 수 없습니다.";
+    }
+    return "";
+  },
+  // Back to the built-in medicines in this browser.
+  reset() {
+    try {
+      window.localStorage.removeItem(STORAGE_KEY);
+    } catch (error) {
+      // Nothing was kept, then.
+    }
+  },
+  problem,
+  // A paired tablet's player list (from the records server), or null to drop it; a list
+  // that breaks the rules plays the built-in medicines.
+  useForPlayer(list) {
+    if (list === null || list === undefined) {
+      playerList = undefined;
+    } else {
+      playerList = Array.isArray(list) && problem(list) === "" ? trimmedList(list) : [];
+    }
+    renderSummary();
+  },
+};
 
-  try {
-    window.ByeorisomMedicines = keeper;
-  } catch (error) {
-    // The game then plays the built-in medicines.
-  }
+export const medicines = keeper;
 
-  // ---- The 내 약 목록 screen ----
-
-  const menuBox = document.getElementById("menu-box");
-  const guideButton = document.getElementById("guide-button");
-  if (!menuBox) {
+// The start screen's line saying which medicines the next game uses.
+function renderSummary() {
+  if (!summary) {
     return;
   }
+  const list = keeper.current();
+  summary.textContent = list
+    ? "지금은 내 약 " + list.length + "가지로 연습합니다."
+    : "지금은 기본 약으로 연습합니다.";
+}
 
+// ---- The 내 약 목록 screen ----
+
+const menuBox = document.getElementById("menu-box");
+const guideButton = document.getElementById("guide-button");
+// Built only on the page that has the start screen.
+function buildScreen() {
   function element(tag, properties, children) {
     const made = Object.assign(document.createElement(tag), properties || {});
     for (const child of children || []) {
@@ -233,15 +235,6 @@
   page.setAttribute("aria-labelledby", "medicines-title");
   document.body.appendChild(page);
 
-  function renderSummary() {
-    if (!summary) {
-      return;
-    }
-    const list = keeper.current();
-    summary.textContent = list
-      ? "지금은 내 약 " + list.length + "가지로 연습합니다."
-      : "지금은 기본 약으로 연습합니다.";
-  }
 
   function choices(label, words, chosen) {
     const select = element(
@@ -447,4 +440,8 @@
   });
 
   renderSummary();
-})();
+}
+
+if (menuBox) {
+  buildScreen();
+}

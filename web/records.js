@@ -2,709 +2,706 @@
 // record is one IndexedDB entry added in a transaction of its own (never a whole file
 // written back from a copy), journalled first in localStorage until IndexedDB confirms it,
 // and kept once by its id, a session's own record over a copy recovered for it.
-(function () {
-  "use strict";
+import { outbox } from "./outbox.js";
+import { pairing } from "./pairing.js";
 
-  const DATABASE = "byeorisom-records";
-  const STORE = "records";
-  const RECORD_KEY = "byeorisom-record:";
-  const OPEN_KEY = "byeorisom-open:";
-  const ALIVE_KEY = "byeorisom-alive:";
-  const TAB_LOCK = "byeorisom-tab:";
-  // Without Web Locks a tab's liveness cannot be asked: a tab with a game open says it
-  // lives this often, and one silent for longer than the age below is taken for one whose
-  // page the browser threw away.
-  const HEARTBEAT_MS = 60 * 1000;
-  const OPEN_SESSION_MAX_AGE_MS = 12 * 60 * 60 * 1000;
-  // Said once to the page (host.js shows it) when a record is held only in this tab's
-  // memory: closing the page now would lose it.
-  const UNKEPT_EVENT = "byeorisom-records-unkept";
-  // The files an earlier version kept through its file system in IndexedDB, read as they
-  // were and never changed: their records come before the ones kept here.
-  const LEGACY_DATABASE = "/sessions";
-  const LEGACY_STORE = "FILE_DATA";
-  const LEGACY_FOLDER = "/sessions/session_logs/";
-  const LEGACY_COPY = "byeorisom-session-file";
+const DATABASE = "byeorisom-records";
+const STORE = "records";
+const RECORD_KEY = "byeorisom-record:";
+const OPEN_KEY = "byeorisom-open:";
+const ALIVE_KEY = "byeorisom-alive:";
+const TAB_LOCK = "byeorisom-tab:";
+// Without Web Locks a tab's liveness cannot be asked: a tab with a game open says it
+// lives this often, and one silent for longer than the age below is taken for one whose
+// page the browser threw away.
+const HEARTBEAT_MS = 60 * 1000;
+const OPEN_SESSION_MAX_AGE_MS = 12 * 60 * 60 * 1000;
+// Said once to the page (host.js shows it) when a record is held only in this tab's
+// memory: closing the page now would lose it.
+const UNKEPT_EVENT = "byeorisom-records-unkept";
+// The files an earlier version kept through its file system in IndexedDB, read as they
+// were and never changed: their records come before the ones kept here.
+const LEGACY_DATABASE = "/sessions";
+const LEGACY_STORE = "FILE_DATA";
+const LEGACY_FOLDER = "/sessions/session_logs/";
+const LEGACY_COPY = "byeorisom-session-file";
 
-  const tabId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
-  let writeCount = 0;
-  // Records that neither localStorage nor IndexedDB would take yet: kept for this visit and
-  // tried again at every later chance.
-  const unsaved = new Map();
-  // The sessions this tab has open, for its heartbeat.
-  const openIds = new Set();
+const tabId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
+let writeCount = 0;
+// Records that neither localStorage nor IndexedDB would take yet: kept for this visit and
+// tried again at every later chance.
+const unsaved = new Map();
+// The sessions this tab has open, for its heartbeat.
+const openIds = new Set();
 
-  // ---- localStorage journal ----
+// ---- localStorage journal ----
 
-  // Every readable entry under `prefix`, with its key and the text it was read from.
-  function journalEntries(prefix) {
-    const entries = [];
-    try {
-      for (let i = 0; i < window.localStorage.length; i++) {
-        const key = window.localStorage.key(i);
-        if (key && key.startsWith(prefix)) {
-          try {
-            const raw = window.localStorage.getItem(key);
-            const entry = JSON.parse(raw);
-            if (entry && typeof entry.id === "string" && typeof entry.text === "string") {
-              entries.push({ key, raw, entry });
-            }
-          } catch (error) {
-            // A damaged entry holds nothing readable.
+// Every readable entry under `prefix`, with its key and the text it was read from.
+function journalEntries(prefix) {
+  const entries = [];
+  try {
+    for (let i = 0; i < window.localStorage.length; i++) {
+      const key = window.localStorage.key(i);
+      if (key && key.startsWith(prefix)) {
+        try {
+          const raw = window.localStorage.getItem(key);
+          const entry = JSON.parse(raw);
+          if (entry && typeof entry.id === "string" && typeof entry.text === "string") {
+            entries.push({ key, raw, entry });
           }
+        } catch (error) {
+          // A damaged entry holds nothing readable.
         }
       }
-    } catch (error) {
-      // No localStorage: nothing journalled.
     }
-    return entries;
+  } catch (error) {
+    // No localStorage: nothing journalled.
   }
+  return entries;
+}
 
-  function journalGet(key) {
+function journalGet(key) {
+  try {
+    const entry = JSON.parse(window.localStorage.getItem(key));
+    return entry && typeof entry === "object" ? entry : null;
+  } catch (error) {
+    return null;
+  }
+}
+
+// The text written, or null when localStorage refused it.
+function journalSet(key, entry) {
+  try {
+    const raw = typeof entry === "string" ? entry : JSON.stringify(entry);
+    window.localStorage.setItem(key, raw);
+    return raw;
+  } catch (error) {
+    return null;
+  }
+}
+
+// Removes the entry only while it still holds `raw`: another tab may have put a newer one
+// under the same key meanwhile (a session's own record over a recovered copy).
+function journalRemove(key, raw) {
+  try {
+    if (raw === undefined || window.localStorage.getItem(key) === raw) {
+      window.localStorage.removeItem(key);
+    }
+  } catch (error) {
+    // Left in place: read again later, de-duplicated by its id.
+  }
+}
+
+const inWriteOrder = (a, b) => a.at - b.at || a.seq - b.seq;
+
+// A session record written from an open copy (its page gone, or its journal refused)
+// stands in for the session's own record: that one replaces it whenever it comes, and a
+// later copy replaces an earlier one. Anything else with the same id is the same record.
+function replaces(incoming, held) {
+  if (held.recovered !== true) {
+    return false;
+  }
+  if (incoming.recovered !== true) {
+    return true;
+  }
+  const at = Number(incoming.at) - Number(held.at);
+  return at > 0 || (at === 0 && Number(incoming.seq) > Number(held.seq));
+}
+
+let unkeptSaid = false;
+function sayUnkept() {
+  if (unkeptSaid) {
+    return;
+  }
+  unkeptSaid = true;
+  try {
+    window.dispatchEvent(new Event(UNKEPT_EVENT));
+  } catch (error) {
+    // A page that cannot hear it still has the game.
+  }
+}
+
+// ---- IndexedDB ----
+
+// One connection for the visit, opened on first use: transactions made on it run in the
+// order they were made, so records reach the store in the order they were handed over.
+// Another tab's newer layout, or a closed connection, makes the next use open anew.
+let connection = null;
+
+function openDatabase() {
+  if (connection) {
+    return connection;
+  }
+  const opening = new Promise((resolve, reject) => {
+    let request;
     try {
-      const entry = JSON.parse(window.localStorage.getItem(key));
-      return entry && typeof entry === "object" ? entry : null;
+      request = window.indexedDB.open(DATABASE, 1);
     } catch (error) {
-      return null;
-    }
-  }
-
-  // The text written, or null when localStorage refused it.
-  function journalSet(key, entry) {
-    try {
-      const raw = typeof entry === "string" ? entry : JSON.stringify(entry);
-      window.localStorage.setItem(key, raw);
-      return raw;
-    } catch (error) {
-      return null;
-    }
-  }
-
-  // Removes the entry only while it still holds `raw`: another tab may have put a newer one
-  // under the same key meanwhile (a session's own record over a recovered copy).
-  function journalRemove(key, raw) {
-    try {
-      if (raw === undefined || window.localStorage.getItem(key) === raw) {
-        window.localStorage.removeItem(key);
-      }
-    } catch (error) {
-      // Left in place: read again later, de-duplicated by its id.
-    }
-  }
-
-  const inWriteOrder = (a, b) => a.at - b.at || a.seq - b.seq;
-
-  // A session record written from an open copy (its page gone, or its journal refused)
-  // stands in for the session's own record: that one replaces it whenever it comes, and a
-  // later copy replaces an earlier one. Anything else with the same id is the same record.
-  function replaces(incoming, held) {
-    if (held.recovered !== true) {
-      return false;
-    }
-    if (incoming.recovered !== true) {
-      return true;
-    }
-    const at = Number(incoming.at) - Number(held.at);
-    return at > 0 || (at === 0 && Number(incoming.seq) > Number(held.seq));
-  }
-
-  let unkeptSaid = false;
-  function sayUnkept() {
-    if (unkeptSaid) {
+      reject(error);
       return;
     }
-    unkeptSaid = true;
-    try {
-      window.dispatchEvent(new Event(UNKEPT_EVENT));
-    } catch (error) {
-      // A page that cannot hear it still has the game.
-    }
-  }
-
-  // ---- IndexedDB ----
-
-  // One connection for the visit, opened on first use: transactions made on it run in the
-  // order they were made, so records reach the store in the order they were handed over.
-  // Another tab's newer layout, or a closed connection, makes the next use open anew.
-  let connection = null;
-
-  function openDatabase() {
-    if (connection) {
-      return connection;
-    }
-    const opening = new Promise((resolve, reject) => {
-      let request;
-      try {
-        request = window.indexedDB.open(DATABASE, 1);
-      } catch (error) {
-        reject(error);
-        return;
-      }
-      request.onupgradeneeded = () => {
-        const store = request.result.createObjectStore(STORE, { autoIncrement: true });
-        store.createIndex("id", "id", { unique: true });
+    request.onupgradeneeded = () => {
+      const store = request.result.createObjectStore(STORE, { autoIncrement: true });
+      store.createIndex("id", "id", { unique: true });
+    };
+    request.onsuccess = () => {
+      const database = request.result;
+      const forget = () => {
+        if (connection === opening) {
+          connection = null;
+        }
       };
-      request.onsuccess = () => {
-        const database = request.result;
-        const forget = () => {
-          if (connection === opening) {
-            connection = null;
-          }
-        };
-        database.onversionchange = () => {
-          database.close();
-          forget();
-        };
-        database.onclose = forget;
-        resolve(database);
+      database.onversionchange = () => {
+        database.close();
+        forget();
       };
-      request.onerror = () => reject(request.error);
-      request.onblocked = () => reject(new Error("blocked"));
-    });
-    connection = opening;
-    opening.catch(() => {
-      if (connection === opening) {
-        connection = null;
-      }
-    });
-    return opening;
-  }
-
-  // A transaction on the visit's connection; one that cannot be made any more (the
-  // connection closed under it) opens a new connection for the next use.
-  function transactionOn(database, mode) {
-    try {
-      return database.transaction(STORE, mode);
-    } catch (error) {
+      database.onclose = forget;
+      resolve(database);
+    };
+    request.onerror = () => reject(request.error);
+    request.onblocked = () => reject(new Error("blocked"));
+  });
+  connection = opening;
+  opening.catch(() => {
+    if (connection === opening) {
       connection = null;
-      throw error;
     }
-  }
+  });
+  return opening;
+}
 
-  function storedForm(entry) {
-    const record = { id: entry.id, file: entry.file, header: entry.header, text: entry.text };
-    if (entry.player !== undefined) {
-      record.player = entry.player;
-    }
-    if (entry.recovered === true) {
-      record.recovered = true;
-      record.at = entry.at;
-      record.seq = entry.seq;
-    }
-    return record;
+// A transaction on the visit's connection; one that cannot be made any more (the
+// connection closed under it) opens a new connection for the next use.
+function transactionOn(database, mode) {
+  try {
+    return database.transaction(STORE, mode);
+  } catch (error) {
+    connection = null;
+    throw error;
   }
+}
 
-  // Stores one record in a transaction of its own; resolves once it is stored, by this
-  // write or by an earlier one of the same id that it does not replace (from another tab,
-  // or a journal read twice). A replaced record leaves its place: the file lists records in
-  // the order they were written, as the desktop game appends them.
-  function addToDatabase(entry) {
-    return openDatabase().then(
-      (database) =>
-        new Promise((resolve, reject) => {
-          let transaction;
-          try {
-            transaction = transactionOn(database, "readwrite");
-            const store = transaction.objectStore(STORE);
-            const lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
-            lookup.onsuccess = () => {
-              const cursor = lookup.result;
-              if (cursor && !replaces(entry, cursor.value)) {
-                return;
-              }
-              if (cursor) {
-                cursor.delete();
-              }
-              store.add(storedForm(entry));
-            };
-          } catch (error) {
-            reject(error);
-            return;
-          }
-          transaction.oncomplete = () => resolve();
-          transaction.onabort = () => reject(transaction.error || new Error("aborted"));
-        }),
-    );
+function storedForm(entry) {
+  const record = { id: entry.id, file: entry.file, header: entry.header, text: entry.text };
+  if (entry.player !== undefined) {
+    record.player = entry.player;
   }
-
-  // The player chosen on a centre's paired tablet (window.ByeorisomPairing), or undefined.
-  function chosenPlayer() {
-    const pairing = window.ByeorisomPairing;
-    const player = pairing && typeof pairing.player === "function" ? pairing.player() : null;
-    return player ? player.id : undefined;
+  if (entry.recovered === true) {
+    record.recovered = true;
+    record.at = entry.at;
+    record.seq = entry.seq;
   }
+  return record;
+}
 
-  // A record of a chosen player also waits in the outbox for the centre's server; resolves
-  // once both stores hold what they should.
-  function keepEverywhere(entry) {
-    const outbox = window.ByeorisomOutbox;
-    const sent =
-      entry.player === undefined || !outbox
-        ? Promise.resolve()
-        : outbox.enqueue({ id: entry.id, player: entry.player, file: entry.file, text: entry.text });
-    return Promise.all([addToDatabase(entry), sent]).then(() => undefined);
-  }
-
-  function storedRecords() {
-    return openDatabase().then(
-      (database) =>
-        new Promise((resolve, reject) => {
-          const records = [];
-          try {
-            const transaction = transactionOn(database, "readonly");
-            const request = transaction.objectStore(STORE).openCursor();
-            request.onsuccess = () => {
-              const cursor = request.result;
-              if (cursor) {
-                records.push(cursor.value);
-                cursor.continue();
-              }
-            };
-            transaction.oncomplete = () => resolve(records);
-            transaction.onabort = () => reject(transaction.error);
-          } catch (error) {
-            reject(error);
-          }
-        }),
-    );
-  }
-
-  // The stored records; none in a browser without IndexedDB at all (the journal is then the
-  // only store). A store that is there but cannot be read is an error, never "no records":
-  // its records are still there.
-  function readStored() {
-    let present = false;
-    try {
-      present = Boolean(window.indexedDB);
-    } catch (error) {
-      present = false;
-    }
-    if (!present) {
-      return Promise.resolve([]);
-    }
-    return storedRecords().catch((cause) => {
-      const error = new Error("the stored records could not be read");
-      error.name = "RecordsUnreadable";
-      error.cause = cause;
-      throw error;
-    });
-  }
-
-  // The earlier version's copy of a file, or "" when there is none. Never creates that
-  // database: opening one that is not there is undone at once.
-  function legacyText(fileName) {
-    return new Promise((resolve) => {
-      let request;
-      try {
-        request = window.indexedDB.open(LEGACY_DATABASE);
-      } catch (error) {
-        resolve("");
-        return;
-      }
-      let created = false;
-      request.onupgradeneeded = () => {
-        created = true;
-        request.transaction.abort();
-      };
-      request.onerror = () => {
-        if (created) {
-          try {
-            window.indexedDB.deleteDatabase(LEGACY_DATABASE);
-          } catch (error) {
-            // Nothing was made.
-          }
-        }
-        resolve("");
-      };
-      request.onsuccess = () => {
-        const database = request.result;
-        if (!database.objectStoreNames.contains(LEGACY_STORE)) {
-          database.close();
-          resolve("");
-          return;
-        }
+// Stores one record in a transaction of its own; resolves once it is stored, by this
+// write or by an earlier one of the same id that it does not replace (from another tab,
+// or a journal read twice). A replaced record leaves its place: the file lists records in
+// the order they were written, as the desktop game appends them.
+function addToDatabase(entry) {
+  return openDatabase().then(
+    (database) =>
+      new Promise((resolve, reject) => {
+        let transaction;
         try {
-          const get = database
-            .transaction(LEGACY_STORE, "readonly")
-            .objectStore(LEGACY_STORE)
-            .get(LEGACY_FOLDER + fileName);
-          get.onsuccess = () => {
-            database.close();
-            const contents = get.result && get.result.contents;
-            let bytes = null;
-            if (ArrayBuffer.isView(contents)) {
-              bytes = new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength);
-            } else if (contents instanceof ArrayBuffer) {
-              bytes = new Uint8Array(contents);
+          transaction = transactionOn(database, "readwrite");
+          const store = transaction.objectStore(STORE);
+          const lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
+          lookup.onsuccess = () => {
+            const cursor = lookup.result;
+            if (cursor && !replaces(entry, cursor.value)) {
+              return;
             }
-            resolve(bytes ? new TextDecoder().decode(bytes) : "");
-          };
-          get.onerror = () => {
-            database.close();
-            resolve("");
+            if (cursor) {
+              cursor.delete();
+            }
+            store.add(storedForm(entry));
           };
         } catch (error) {
-          database.close();
-          resolve("");
+          reject(error);
+          return;
         }
-      };
-    }).then((text) => {
-      // That version also kept a copy in localStorage until its file system had saved.
-      let copy = null;
-      try {
-        copy = fileName.endsWith("_sessions.csv") ? window.localStorage.getItem(LEGACY_COPY) : null;
-      } catch (error) {
-        copy = null;
-      }
-      return copy && copy.length > text.length && copy.startsWith(text) ? copy : text;
-    });
-  }
-  // ---- Writing ----
+        transaction.oncomplete = () => resolve();
+        transaction.onabort = () => reject(transaction.error || new Error("aborted"));
+      }),
+  );
+}
 
-  // Tries to store every record not yet stored, in the order they were written: the
-  // journal's, and those held only in memory. Each leaves the journal only once IndexedDB
-  // has confirmed it. One pass at a time; a pass resolves to the ids still not stored.
-  let somethingUnstored = false;
-  let flushing = Promise.resolve(new Set());
+// The player chosen on a centre's paired tablet, or undefined.
+function chosenPlayer() {
+  const player = pairing.player();
+  return player ? player.id : undefined;
+}
 
-  function flushOnce() {
-    const waiting = [
-      ...journalEntries(RECORD_KEY).map(({ key, raw, entry }) => ({
-        entry,
-        done: () => journalRemove(key, raw),
-      })),
-      ...[...unsaved.values()].map((entry) => ({
-        entry,
-        done: () => {
-          if (unsaved.get(entry.id) === entry) {
-            unsaved.delete(entry.id);
-          }
-        },
-      })),
-    ].sort((a, b) => inWriteOrder(a.entry, b.entry));
-    const failed = new Set();
-    return waiting
-      .reduce(
-        (previous, { entry, done }) =>
-          previous.then(() =>
-            keepEverywhere(entry).then(done, () => {
-              failed.add(entry.id);
-            }),
-          ),
-        Promise.resolve(),
-      )
-      .then(() => {
-        somethingUnstored = failed.size > 0;
-        return failed;
-      });
-  }
+// A record of a chosen player also waits in the outbox for the centre's server; resolves
+// once both stores hold what they should.
+function keepEverywhere(entry) {
+  const sent =
+    entry.player === undefined
+      ? Promise.resolve()
+      : outbox.enqueue({ id: entry.id, player: entry.player, file: entry.file, text: entry.text });
+  return Promise.all([addToDatabase(entry), sent]).then(() => undefined);
+}
 
-  function flushPass() {
-    flushing = flushing.then(flushOnce, flushOnce);
-    return flushing;
-  }
-
-  // Writes handed to the store and not yet answered.
-  const writing = new Set();
-  function tracked(promise) {
-    writing.add(promise);
-    const settle = () => writing.delete(promise);
-    promise.then(settle, settle);
-    return promise;
-  }
-
-  // Resolves, once the writes under way have been answered, to whether every record
-  // handed over so far is stored.
-  function flush() {
-    return Promise.allSettled([...writing])
-      .then(flushPass)
-      .then((failed) => failed.size === 0);
-  }
-
-  function append(fileName, header, recordText, id) {
-    const entry = {
-      id: String(id),
-      file: String(fileName),
-      header: String(header),
-      text: String(recordText),
-      player: chosenPlayer(),
-      at: Date.now(),
-      seq: writeCount++,
-    };
-    // First the journal, synchronously: a page closed from here on keeps the record.
-    const key = RECORD_KEY + entry.id;
-    const raw = journalSet(key, entry);
-    if (raw === null) {
-      unsaved.set(entry.id, entry);
-    }
-    const refused = (error) => {
-      somethingUnstored = true;
-      if (raw === null) {
-        sayUnkept();
-      }
-      throw error;
-    };
-    // Records refused before go first, at this next chance, in the order they were written.
-    if (somethingUnstored || unsaved.size > (raw === null ? 1 : 0)) {
-      return tracked(
-        flushPass().then((failed) => {
-          if (failed.has(entry.id)) {
-            refused(new Error("not stored"));
-          }
-        }),
-      );
-    }
-    return tracked(
-      keepEverywhere(entry).then(() => {
-        if (raw !== null) {
-          journalRemove(key, raw);
-        } else if (unsaved.get(entry.id) === entry) {
-          unsaved.delete(entry.id);
+function storedRecords() {
+  return openDatabase().then(
+    (database) =>
+      new Promise((resolve, reject) => {
+        const records = [];
+        try {
+          const transaction = transactionOn(database, "readonly");
+          const request = transaction.objectStore(STORE).openCursor();
+          request.onsuccess = () => {
+            const cursor = request.result;
+            if (cursor) {
+              records.push(cursor.value);
+              cursor.continue();
+            }
+          };
+          transaction.oncomplete = () => resolve(records);
+          transaction.onabort = () => reject(transaction.error);
+        } catch (error) {
+          reject(error);
         }
-      }, refused),
-    );
+      }),
+  );
+}
+
+// The stored records; none in a browser without IndexedDB at all (the journal is then the
+// only store). A store that is there but cannot be read is an error, never "no records":
+// its records are still there.
+function readStored() {
+  let present = false;
+  try {
+    present = Boolean(window.indexedDB);
+  } catch (error) {
+    present = false;
   }
-
-  // The open session's record as it would read if stopped now; only a page that is gone
-  // (its tab no longer alive) has it written, by the next page that loads this script.
-  // Where localStorage refuses the copy, it goes into the store at once as a stand-in
-  // that the session's own record will replace: a page killed now keeps its session beside
-  // the answers it stored.
-  function keepOpen(fileName, header, recordText, id) {
-    releaseOnLeave();
-    const entry = {
-      id: String(id),
-      file: String(fileName),
-      header: String(header),
-      text: String(recordText),
-      player: chosenPlayer(),
-      tab: tabId,
-      at: Date.now(),
-      seq: writeCount++,
-    };
-    openIds.add(entry.id);
-    startHeartbeat();
-    if (journalSet(OPEN_KEY + entry.id, entry) === null) {
-      tracked(addToDatabase({ ...entry, recovered: true })).catch(sayUnkept);
-    }
+  if (!present) {
+    return Promise.resolve([]);
   }
+  return storedRecords().catch((cause) => {
+    const error = new Error("the stored records could not be read");
+    error.name = "RecordsUnreadable";
+    error.cause = cause;
+    throw error;
+  });
+}
 
-  function dropOpen(id) {
-    journalRemove(OPEN_KEY + id);
-    openIds.delete(String(id));
-    if (openIds.size === 0) {
-      stopHeartbeat();
-    }
-  }
-
-  // ---- This tab's liveness, for the open sessions of other tabs ----
-
-  let releaseTabLock = null;
-
-  function holdTabLock() {
-    if (releaseTabLock || !navigator.locks) {
+// The earlier version's copy of a file, or "" when there is none. Never creates that
+// database: opening one that is not there is undone at once.
+function legacyText(fileName) {
+  return new Promise((resolve) => {
+    let request;
+    try {
+      request = window.indexedDB.open(LEGACY_DATABASE);
+    } catch (error) {
+      resolve("");
       return;
     }
-    try {
-      navigator.locks
-        .request(
-          TAB_LOCK + tabId,
-          () =>
-            new Promise((resolve) => {
-              releaseTabLock = resolve;
-            }),
-        )
-        .catch(() => {});
-    } catch (error) {
-      // Without locks the heartbeat decides.
-    }
-  }
-
-  // The heartbeat: while a game is open here, the time this tab last ran, refreshed while
-  // the browser lets the page run (and whenever it is shown or hidden), so a tab left
-  // open for a night is still known to be alive by a tab opened in the morning.
-  let heartbeat = null;
-
-  function beat() {
-    if (openIds.size > 0) {
-      journalSet(ALIVE_KEY + tabId, String(Date.now()));
-    }
-  }
-
-  // The open copy carries its own time; the beat takes over between changes.
-  function startHeartbeat() {
-    if (heartbeat === null) {
-      beat();
-      heartbeat = setInterval(beat, HEARTBEAT_MS);
-    }
-  }
-
-  function stopHeartbeat() {
-    if (heartbeat !== null) {
-      clearInterval(heartbeat);
-      heartbeat = null;
-    }
-    journalRemove(ALIVE_KEY + tabId);
-  }
-
-  // The last time the tab of an open session was known to run.
-  function lastSign(entry) {
-    let alive = NaN;
-    try {
-      alive = Number(window.localStorage.getItem(ALIVE_KEY + entry.tab));
-    } catch (error) {
-      alive = NaN;
-    }
-    return Math.max(Number(entry.at) || 0, Number.isFinite(alive) ? alive : 0);
-  }
-
-  // The open sessions whose pages are gone become stopped records, marked as recovered so
-  // that the session's own record still replaces one if its page was alive after all.
-  function recoverOpenSessions() {
-    const open = journalEntries(OPEN_KEY).filter(({ entry }) => entry.tab !== tabId);
-    if (open.length === 0) {
-      return Promise.resolve();
-    }
-    const heldTabs = navigator.locks
-      ? navigator.locks
-          .query()
-          .then((state) => new Set((state.held || []).map((lock) => lock.name)))
-          .catch(() => null)
-      : Promise.resolve(null);
-    return heldTabs.then((held) => {
-      const now = Date.now();
-      const stored = [];
-      for (const { key, raw, entry } of open) {
-        const gone = held
-          ? !held.has(TAB_LOCK + entry.tab)
-          : now - lastSign(entry) > OPEN_SESSION_MAX_AGE_MS;
-        if (!gone) {
-          continue;
-        }
-        journalRemove(ALIVE_KEY + entry.tab);
-        const record = {
-          id: entry.id,
-          file: entry.file,
-          header: entry.header,
-          text: entry.text,
-          at: entry.at,
-          seq: entry.seq,
-          recovered: true,
-        };
-        const waiting = journalGet(RECORD_KEY + entry.id);
-        // Into the record journal first, then out of the open ones: never in neither. The
-        // session's own record, already waiting there, is not overwritten.
-        if (waiting && !replaces(record, waiting)) {
-          journalRemove(key, raw);
-        } else if (journalSet(RECORD_KEY + entry.id, record) !== null) {
-          journalRemove(key, raw);
-        } else {
-          stored.push(addToDatabase(record).then(() => journalRemove(key, raw), () => {}));
+    let created = false;
+    request.onupgradeneeded = () => {
+      created = true;
+      request.transaction.abort();
+    };
+    request.onerror = () => {
+      if (created) {
+        try {
+          window.indexedDB.deleteDatabase(LEGACY_DATABASE);
+        } catch (error) {
+          // Nothing was made.
         }
       }
-      return Promise.all(stored);
-    });
-  }
-
-  // On leaving, after the game has finished its open session (its listener came first):
-  // until then the session's page still counts as alive.
-  let releaseListening = false;
-  function releaseOnLeave() {
-    if (releaseListening) {
-      return;
-    }
-    releaseListening = true;
-    window.addEventListener("pagehide", () => {
-      if (releaseTabLock) {
-        releaseTabLock();
-        releaseTabLock = null;
-      }
-    });
-  }
-  window.addEventListener("pageshow", (event) => {
-    if (event.persisted) {
-      holdTabLock();
-    }
-  });
-  holdTabLock();
-  const recoverAndFlush = () =>
-    recoverOpenSessions()
-      .then(flush)
-      .catch(() => false);
-  const ready = recoverAndFlush();
-  // A tab brought back to the front says it lives, picks up the sessions of tabs that died
-  // meanwhile, and tries again what its store refused.
-  document.addEventListener("visibilitychange", () => {
-    beat();
-    if (document.visibilityState === "visible") {
-      recoverAndFlush();
-    }
-  });
-
-  // ---- Reading ----
-
-  // Every record of the file, once each: the stored ones, then those still journalled or
-  // held in memory, in write order; of two with the same id the one that replaces the
-  // other, in its place.
-  function recordsOf(name, stored, player) {
-    const candidates = [
-      ...stored,
-      ...journalEntries(RECORD_KEY)
-        .map(({ entry }) => entry)
-        .sort(inWriteOrder),
-      ...[...unsaved.values()].sort(inWriteOrder),
-    ];
-    const chosen = new Map();
-    candidates.forEach((entry, order) => {
-      if (!entry || entry.file !== name || (player !== undefined && entry.player !== player)) {
+      resolve("");
+    };
+    request.onsuccess = () => {
+      const database = request.result;
+      if (!database.objectStoreNames.contains(LEGACY_STORE)) {
+        database.close();
+        resolve("");
         return;
       }
-      const held = chosen.get(entry.id);
-      if (!held || replaces(entry, held.entry)) {
-        chosen.set(entry.id, { entry, order });
+      try {
+        const get = database
+          .transaction(LEGACY_STORE, "readonly")
+          .objectStore(LEGACY_STORE)
+          .get(LEGACY_FOLDER + fileName);
+        get.onsuccess = () => {
+          database.close();
+          const contents = get.result && get.result.contents;
+          let bytes = null;
+          if (ArrayBuffer.isView(contents)) {
+            bytes = new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength);
+          } else if (contents instanceof ArrayBuffer) {
+            bytes = new Uint8Array(contents);
+          }
+          resolve(bytes ? new TextDecoder().decode(bytes) : "");
+        };
+        get.onerror = () => {
+          database.close();
+          resolve("");
+        };
+      } catch (error) {
+        database.close();
+        resolve("");
       }
+    };
+  }).then((text) => {
+    // That version also kept a copy in localStorage until its file system had saved.
+    let copy = null;
+    try {
+      copy = fileName.endsWith("_sessions.csv") ? window.localStorage.getItem(LEGACY_COPY) : null;
+    } catch (error) {
+      copy = null;
+    }
+    return copy && copy.length > text.length && copy.startsWith(text) ? copy : text;
+  });
+}
+// ---- Writing ----
+
+// Tries to store every record not yet stored, in the order they were written: the
+// journal's, and those held only in memory. Each leaves the journal only once IndexedDB
+// has confirmed it. One pass at a time; a pass resolves to the ids still not stored.
+let somethingUnstored = false;
+let flushing = Promise.resolve(new Set());
+
+function flushOnce() {
+  const waiting = [
+    ...journalEntries(RECORD_KEY).map(({ key, raw, entry }) => ({
+      entry,
+      done: () => journalRemove(key, raw),
+    })),
+    ...[...unsaved.values()].map((entry) => ({
+      entry,
+      done: () => {
+        if (unsaved.get(entry.id) === entry) {
+          unsaved.delete(entry.id);
+        }
+      },
+    })),
+  ].sort((a, b) => inWriteOrder(a.entry, b.entry));
+  const failed = new Set();
+  return waiting
+    .reduce(
+      (previous, { entry, done }) =>
+        previous.then(() =>
+          keepEverywhere(entry).then(done, () => {
+            failed.add(entry.id);
+          }),
+        ),
+      Promise.resolve(),
+    )
+    .then(() => {
+      somethingUnstored = failed.size > 0;
+      return failed;
     });
-    return [...chosen.values()].sort((a, b) => a.order - b.order).map(({ entry }) => entry);
-  }
+}
 
-  // The whole file as the desktop game would have it: its header line and every record
-  // in write order, once each; "" when it has no records. On a paired tablet with a player
-  // chosen, only that player's records. Rejects (error name "RecordsUnreadable") when the
-  // store is there but cannot be read.
-  function readFile(fileName) {
-    const name = String(fileName);
-    const player = chosenPlayer();
-    return ready
-      .then(() => Promise.all([readStored(), legacyText(name)]))
-      .then(([stored, legacyFile]) => {
-        const records = recordsOf(name, stored, player);
-        // The earlier version's file belongs to no chosen player.
-        const legacy = player === undefined ? legacyFile : "";
-        if (records.length === 0) {
-          return legacy;
-        }
-        let text = legacy;
-        if (text !== "" && !text.endsWith("\n")) {
-          text += "\r\n";
-        }
-        if (text === "") {
-          text = records[0].header;
-        }
-        return text + records.map((entry) => entry.text).join("");
-      });
-  }
+function flushPass() {
+  flushing = flushing.then(flushOnce, flushOnce);
+  return flushing;
+}
 
-  // The names of the files that have records here.
-  function fileNames() {
-    return ready.then(() =>
-      readStored().then((stored) => {
-        const names = new Set(stored.map((entry) => entry.file));
-        journalEntries(RECORD_KEY).forEach(({ entry }) => names.add(entry.file));
-        unsaved.forEach((entry) => names.add(entry.file));
-        return [...names];
+// Writes handed to the store and not yet answered.
+const writing = new Set();
+function tracked(promise) {
+  writing.add(promise);
+  const settle = () => writing.delete(promise);
+  promise.then(settle, settle);
+  return promise;
+}
+
+// Resolves, once the writes under way have been answered, to whether every record
+// handed over so far is stored.
+function flush() {
+  return Promise.allSettled([...writing])
+    .then(flushPass)
+    .then((failed) => failed.size === 0);
+}
+
+function append(fileName, header, recordText, id) {
+  const entry = {
+    id: String(id),
+    file: String(fileName),
+    header: String(header),
+    text: String(recordText),
+    player: chosenPlayer(),
+    at: Date.now(),
+    seq: writeCount++,
+  };
+  // First the journal, synchronously: a page closed from here on keeps the record.
+  const key = RECORD_KEY + entry.id;
+  const raw = journalSet(key, entry);
+  if (raw === null) {
+    unsaved.set(entry.id, entry);
+  }
+  const refused = (error) => {
+    somethingUnstored = true;
+    if (raw === null) {
+      sayUnkept();
+    }
+    throw error;
+  };
+  // Records refused before go first, at this next chance, in the order they were written.
+  if (somethingUnstored || unsaved.size > (raw === null ? 1 : 0)) {
+    return tracked(
+      flushPass().then((failed) => {
+        if (failed.has(entry.id)) {
+          refused(new Error("not stored"));
+        }
       }),
     );
   }
+  return tracked(
+    keepEverywhere(entry).then(() => {
+      if (raw !== null) {
+        journalRemove(key, raw);
+      } else if (unsaved.get(entry.id) === entry) {
+        unsaved.delete(entry.id);
+      }
+    }, refused),
+  );
+}
 
-  window.ByeorisomRecords = { readFile, append, keepOpen, dropOpen, fileNames, flush };
-})();
+// The open session's record as it would read if stopped now; only a page that is gone
+// (its tab no longer alive) has it written, by the next page that loads this script.
+// Where localStorage refuses the copy, it goes into the store at once as a stand-in
+// that the session's own record will replace: a page killed now keeps its session beside
+// the answers it stored.
+function keepOpen(fileName, header, recordText, id) {
+  releaseOnLeave();
+  const entry = {
+    id: String(id),
+    file: String(fileName),
+    header: String(header),
+    text: String(recordText),
+    player: chosenPlayer(),
+    tab: tabId,
+    at: Date.now(),
+    seq: writeCount++,
+  };
+  openIds.add(entry.id);
+  startHeartbeat();
+  if (journalSet(OPEN_KEY + entry.id, entry) === null) {
+    tracked(addToDatabase({ ...entry, recovered: true })).catch(sayUnkept);
+  }
+}
+
+function dropOpen(id) {
+  journalRemove(OPEN_KEY + id);
+  openIds.delete(String(id));
+  if (openIds.size === 0) {
+    stopHeartbeat();
+  }
+}
+
+// ---- This tab's liveness, for the open sessions of other tabs ----
+
+let releaseTabLock = null;
+
+function holdTabLock() {
+  if (releaseTabLock || !navigator.locks) {
+    return;
+  }
+  try {
+    navigator.locks
+      .request(
+        TAB_LOCK + tabId,
+        () =>
+          new Promise((resolve) => {
+            releaseTabLock = resolve;
+          }),
+      )
+      .catch(() => {});
+  } catch (error) {
+    // Without locks the heartbeat decides.
+  }
+}
+
+// The heartbeat: while a game is open here, the time this tab last ran, refreshed while
+// the browser lets the page run (and whenever it is shown or hidden), so a tab left
+// open for a night is still known to be alive by a tab opened in the morning.
+let heartbeat = null;
+
+function beat() {
+  if (openIds.size > 0) {
+    journalSet(ALIVE_KEY + tabId, String(Date.now()));
+  }
+}
+
+// The open copy carries its own time; the beat takes over between changes.
+function startHeartbeat() {
+  if (heartbeat === null) {
+    beat();
+    heartbeat = setInterval(beat, HEARTBEAT_MS);
+  }
+}
+
+function stopHeartbeat() {
+  if (heartbeat !== null) {
+    clearInterval(heartbeat);
+    heartbeat = null;
+  }
+  journalRemove(ALIVE_KEY + tabId);
+}
+
+// The last time the tab of an open session was known to run.
+function lastSign(entry) {
+  let alive = NaN;
+  try {
+    alive = Number(window.localStorage.getItem(ALIVE_KEY + entry.tab));
+  } catch (error) {
+    alive = NaN;
+  }
+  return Math.max(Number(entry.at) || 0, Number.isFinite(alive) ? alive : 0);
+}
+
+// The open sessions whose pages are gone become stopped records, marked as recovered so
+// that the session's own record still replaces one if its page was alive after all.
+function recoverOpenSessions() {
+  const open = journalEntries(OPEN_KEY).filter(({ entry }) => entry.tab !== tabId);
+  if (open.length === 0) {
+    return Promise.resolve();
+  }
+  const heldTabs = navigator.locks
+    ? navigator.locks
+        .query()
+        .then((state) => new Set((state.held || []).map((lock) => lock.name)))
+        .catch(() => null)
+    : Promise.resolve(null);
+  return heldTabs.then((held) => {
+    const now = Date.now();
+    const stored = [];
+    for (const { key, raw, entry } of open) {
+      const gone = held
+        ? !held.has(TAB_LOCK + entry.tab)
+        : now - lastSign(entry) > OPEN_SESSION_MAX_AGE_MS;
+      if (!gone) {
+        continue;
+      }
+      journalRemove(ALIVE_KEY + entry.tab);
+      const record = {
+        id: entry.id,
+        file: entry.file,
+        header: entry.header,
+        text: entry.text,
+        at: entry.at,
+        seq: entry.seq,
+        recovered: true,
+      };
+      const waiting = journalGet(RECORD_KEY + entry.id);
+      // Into the record journal first, then out of the open ones: never in neither. The
+      // session's own record, already waiting there, is not overwritten.
+      if (waiting && !replaces(record, waiting)) {
+        journalRemove(key, raw);
+      } else if (journalSet(RECORD_KEY + entry.id, record) !== null) {
+        journalRemove(key, raw);
+      } else {
+        stored.push(addToDatabase(record).then(() => journalRemove(key, raw), () => {}));
+      }
+    }
+    return Promise.all(stored);
+  });
+}
+
+// On leaving, after the game has finished its open session (its listener came first):
+// until then the session's page still counts as alive.
+let releaseListening = false;
+function releaseOnLeave() {
+  if (releaseListening) {
+    return;
+  }
+  releaseListening = true;
+  window.addEventListener("pagehide", () => {
+    if (releaseTabLock) {
+      releaseTabLock();
+      releaseTabLock = null;
+    }
+  });
+}
+window.addEventListener("pageshow", (event) => {
+  if (event.persisted) {
+    holdTabLock();
+  }
+});
+holdTabLock();
+const recoverAndFlush = () =>
+  recoverOpenSessions()
+    .then(flush)
+    .catch(() => false);
+const ready = recoverAndFlush();
+// A tab brought back to the front says it lives, picks up the sessions of tabs that died
+// meanwhile, and tries again what its store refused.
+document.addEventListener("visibilitychange", () => {
+  beat();
+  if (document.visibilityState === "visible") {
+    recoverAndFlush();
+  }
+});
+
+// ---- Reading ----
+
+// Every record of the file, once each: the stored ones, then those still journalled or
+// held in memory, in write order; of two with the same id the one that replaces the
+// other, in its place.
+function recordsOf(name, stored, player) {
+  const candidates = [
+    ...stored,
+    ...journalEntries(RECORD_KEY)
+      .map(({ entry }) => entry)
+      .sort(inWriteOrder),
+    ...[...unsaved.values()].sort(inWriteOrder),
+  ];
+  const chosen = new Map();
+  candidates.forEach((entry, order) => {
+    if (!entry || entry.file !== name || (player !== undefined && entry.player !== player)) {
+      return;
+    }
+    const held = chosen.get(entry.id);
+    if (!held || replaces(entry, held.entry)) {
+      chosen.set(entry.id, { entry, order });
+    }
+  });
+  return [...chosen.values()].sort((a, b) => a.order - b.order).map(({ entry }) => entry);
+}
+
+// The whole file as the desktop game would have it: its header line and every record
+// in write order, once each; "" when it has no records. On a paired tablet with a player
+// chosen, only that player's records. Rejects (error name "RecordsUnreadable") when the
+// store is there but cannot be read.
+function readFile(fileName) {
+  const name = String(fileName);
+  const player = chosenPlayer();
+  return ready
+    .then(() => Promise.all([readStored(), legacyText(name)]))
+    .then(([stored, legacyFile]) => {
+      const records = recordsOf(name, stored, player);
+      // The earlier version's file belongs to no chosen player.
+      const legacy = player === undefined ? legacyFile : "";
+      if (records.length === 0) {
+        return legacy;
+      }
+      let text = legacy;
+      if (text !== "" && !text.endsWith("\n")) {
+        text += "\r\n";
+      }
+      if (text === "") {
+        text = records[0].header;
+      }
+      return text + records.map((entry) => entry.text).join("");
+    });
+}
+
+// The names of the files that have records here.
+function fileNames() {
+  return ready.then(() =>
+    readStored().then((stored) => {
+      const names = new Set(stored.map((entry) => entry.file));
+      journalEntries(RECORD_KEY).forEach(({ entry }) => names.add(entry.file));
+      unsaved.forEach((entry) => names.add(entry.file));
+      return [...names];
+    }),
+  );
+}
+
+export const records = { readFile, append, keepOpen, dropOpen, fileNames, flush };

@@ -1,30 +1,25 @@
 // The report of one player of a centre's records server (report.html?player=ID, shown on
 // the caregivers' dashboard): reads the player's two record files from the server, as a
-// signed-in caregiver, and hands them to report.js. Nothing else changes on the page.
-(function () {
-  "use strict";
+// signed-in caregiver, and hands them to the report. Nothing else changes on the page.
+import { FACTS } from "./facts.js";
+import { present, showMessage, showProblem } from "./report.js";
+import { summaryOf } from "./report_model.js";
+import { download } from "./server_files.js";
 
-  const report = window.ByeorisomReport;
-  const served = location.protocol === "http:" || location.protocol === "https:";
-  const playerId = served ? new URLSearchParams(location.search).get("player") : null;
-  if (!report || !report.present || playerId === null) {
-    return;
-  }
+const MESSAGES = {
+  reading: "기관 서버에서 기록을 읽는 중입니다…",
+  badPlayer: "이 주소로는 기록을 볼 수 없습니다. 관리 화면에서 이름을 눌러 열어 주세요.",
+  signIn: "로그인이 필요합니다. 관리 화면에서 로그인한 뒤 다시 열어 주세요.",
+  notYours: "이 분의 기록은 볼 수 없습니다.",
+  unreachable: "기관 서버에 닿지 않습니다. 잠시 뒤에 화면을 새로 고쳐 주세요.",
+  none: "이 분은 아직 게임 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
+  source: "기관 서버에 모인 기록",
+  footer: "기록은 기관 서버에서 로그인한 돌보는 분께만 보여 드립니다.",
+  back: "관리 화면으로 돌아가기",
+  downloadFailed: "기록 파일을 받지 못했습니다. 로그인이 끝났으면 관리 화면에서 다시 로그인해 주세요.",
+};
 
-  const FACTS = window.BYEORISOM_FACTS;
-  const MESSAGES = {
-    reading: "기관 서버에서 기록을 읽는 중입니다…",
-    badPlayer: "이 주소로는 기록을 볼 수 없습니다. 관리 화면에서 이름을 눌러 열어 주세요.",
-    signIn: "로그인이 필요합니다. 관리 화면에서 로그인한 뒤 다시 열어 주세요.",
-    notYours: "이 분의 기록은 볼 수 없습니다.",
-    unreachable: "기관 서버에 닿지 않습니다. 잠시 뒤에 화면을 새로 고쳐 주세요.",
-    none: "이 분은 아직 게임 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
-    source: "기관 서버에 모인 기록",
-    footer: "기록은 기관 서버에서 로그인한 돌보는 분께만 보여 드립니다.",
-    back: "관리 화면으로 돌아가기",
-    downloadFailed: "기록 파일을 받지 못했습니다. 로그인이 끝났으면 관리 화면에서 다시 로그인해 주세요.",
-  };
-
+function showServerReport(playerId) {
   const byId = (id) => document.getElementById(id);
 
   // Only the picker of files belongs to the page on its own; this page reads the server.
@@ -37,7 +32,7 @@
   byId("game-link-line").hidden = false;
 
   if (!/^[1-9][0-9]{0,9}$/.test(playerId)) {
-    report.showProblem("problem", MESSAGES.badPlayer);
+    showProblem("problem", MESSAGES.badPlayer);
     return;
   }
   link.setAttribute("href", "dashboard#player-" + playerId);
@@ -48,11 +43,11 @@
     ["download-answers", "answers.csv", FACTS.answerFileName],
   ]) {
     const button = byId(id);
-    if (button && window.ByeorisomServerFiles) {
+    if (button) {
       button.hidden = false;
       button.addEventListener("click", () =>
-        window.ByeorisomServerFiles.download(playerId, kind, name).catch(() =>
-          report.showMessage("problem", MESSAGES.downloadFailed),
+        download(playerId, kind, name).catch(() =>
+          showMessage("problem", MESSAGES.downloadFailed),
         ),
       );
     }
@@ -84,30 +79,36 @@
     })
     .catch(() => {});
 
-  report.showMessage("info", MESSAGES.reading);
+  showMessage("info", MESSAGES.reading);
   Promise.all([
     fetchText(base + "sessions.csv"),
     fetchText(base + "answers.csv").catch(() => ""),
   ])
     .then(([sessions, answers]) => {
-      const summary = report.summaryOf(sessions);
+      const summary = summaryOf(sessions);
       if (!summary || summary.sessions === 0) {
-        report.showProblem("info", MESSAGES.none);
+        showProblem("info", MESSAGES.none);
         return;
       }
       const files = [{ name: FACTS.sessionFileName, text: sessions.replace(/^\ufeff/, "") }];
       if (answers.trim() !== "") {
         files.push({ name: FACTS.answerFileName, text: answers.replace(/^\ufeff/, "") });
       }
-      report.present(files, MESSAGES.source);
+      present(files, MESSAGES.source);
     })
     .catch((error) => {
       if (error.status === 401) {
-        report.showProblem("problem", MESSAGES.signIn);
+        showProblem("problem", MESSAGES.signIn);
       } else if (error.status === 404 || error.status === 403) {
-        report.showProblem("problem", MESSAGES.notYours);
+        showProblem("problem", MESSAGES.notYours);
       } else {
-        report.showProblem("problem", MESSAGES.unreachable);
+        showProblem("problem", MESSAGES.unreachable);
       }
     });
-})();
+}
+
+const served = location.protocol === "http:" || location.protocol === "https:";
+const playerId = served ? new URLSearchParams(location.search).get("player") : null;
+if (playerId !== null) {
+  showServerReport(playerId);
+}

@@ -24,7 +24,7 @@ const FILES = [
   "./icons/icon-192.png",
   "./icons/icon-512.png",
   "./report.html",
-  "./report.js",
+  "./report.bundle.js",
   "./report.css",
 ];
 

@@ -72,7 +72,12 @@ async function serverFiles(playerId) {
 // of a double tap and dropped; a player takes longer than that to read a screen.
 const readTheScreen = (page) => page.waitForTimeout(750);
 
-const outboxCount = (page) => page.evaluate(() => window.ByeorisomOutbox.count());
+// The page's own outbox module, as the page imports it.
+const OUTBOX = 'import("./outbox.js").then((module) => module.outbox)';
+const outboxCount = (page) => page.evaluate(`${OUTBOX}.then((outbox) => outbox.count())`);
+// Waits until the outbox's count passes `comparison` ("=== 0", ">= 2").
+const outboxCountIs = (page, comparison, options) =>
+  page.waitForFunction(`${OUTBOX}.then((outbox) => outbox.count()).then((n) => n ${comparison})`, null, options);
 
 async function enterCode(page, code) {
   await page.locator("#pair-button").click();
@@ -212,7 +217,7 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
       rowsOf(files.sessions).map((row) => Number(row.correct_actions) + Number(row.wrong_actions)),
       [5, 2],
     );
-    await page.waitForFunction(() => window.ByeorisomOutbox.count().then((n) => n === 0));
+    await outboxCountIs(page, "=== 0");
     // The other player got nothing.
     assert.equal(rowsOf((await serverFiles(players.younghee)).sessions).length, 0);
 
@@ -248,9 +253,7 @@ test("the outbox keeps its records through a reload and a server killed and star
     });
     await centre.kill("SIGKILL");
     await shortGame(page, 1);
-    await page.waitForFunction(() => window.ByeorisomOutbox.count().then((n) => n >= 2), null, {
-      polling: 100,
-    });
+    await outboxCountIs(page, ">= 2", { polling: 100 });
 
     await page.reload();
     await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
@@ -263,7 +266,7 @@ test("the outbox keeps its records through a reload and a server killed and star
       (got) => rowsOf(got.sessions).length === before + 1 && rowsOf(got.answers).length >= 1,
       { timeoutMs: 30000, what: "the game on the restarted server" },
     );
-    await page.waitForFunction(() => window.ByeorisomOutbox.count().then((n) => n === 0));
+    await outboxCountIs(page, "=== 0");
     // Nothing sent twice: the files hold the tablet's records once each.
     const files = await serverFiles(players.younghee);
     const ids = rowsOf(files.sessions).map((row) => row.started_at);
@@ -329,12 +332,14 @@ test("a record the server refuses is set aside and holds up none of the others",
     // A line with a field missing, queued ahead of a real game.
     await page.evaluate(
       ([file, player]) =>
-        window.ByeorisomOutbox.enqueue({
-          id: "f".repeat(32) + "-s",
-          player,
-          file,
-          text: "vantel_55_medication_prospective,completed\r\n",
-        }),
+        import("./outbox.js").then((module) =>
+          module.outbox.enqueue({
+            id: "f".repeat(32) + "-s",
+            player,
+            file,
+            text: "vantel_55_medication_prospective,completed\r\n",
+          }),
+        ),
       [SESSION_FILE, players.younghee],
     );
     await shortGame(page, 1);
@@ -344,7 +349,7 @@ test("a record the server refuses is set aside and holds up none of the others",
       { timeoutMs: 30000, what: "the game behind the refused record" },
     );
     // The refused record stays on the tablet, out of the way.
-    await page.waitForFunction(() => window.ByeorisomOutbox.count().then((n) => n === 1));
+    await outboxCountIs(page, "=== 1");
   } finally {
     await tablet.close();
   }

@@ -19,7 +19,7 @@ check "installed: the executable" test -x "$prefix/bin/byeorisom"
 check "installed: the desktop entry" test -f "$prefix/share/applications/byeorisom.desktop"
 check "installed: the icon" test -f "$prefix/share/icons/hicolor/scalable/apps/byeorisom.svg"
 check "installed: the font licence" test -f "$data/assets/fonts/builtin/LICENSE-OFL.txt"
-for file in report.html report.js report.css facts.js records.js; do
+for file in report.html report.bundle.js report.css; do
   check "installed: the caregiver's report ($file)" test -f "$prefix/share/doc/byeorisom/$file"
 done
 
