@@ -397,6 +397,10 @@ test("the whole-time accuracy in the sentence is the one in the totals box", () 
     assert.equal(report.totals.accuracy.value, percent, file.name);
     assert.ok(report.trend.includes(`정답률은 ${percent}입니다.`), report.trend);
   }
+  assert.equal(
+    shown([apart]).trend,
+    "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 71%입니다.",
+  );
 });
 
 test("chart points sit at their games' own days and times; sizes and faint points by answers", () => {
