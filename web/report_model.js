@@ -799,13 +799,13 @@ function reportData(sessionLog, answerLog, source, otherNotes, now) {
   });
   const first = sessions[0].start;
   const last = sessions[sessions.length - 1].start;
+  const lastDay = dateKey(first) === dateKey(last) ? "" : " ~ " + longDate(last);
   const weeks = games.length === 0 ? [] : weeklyMinutes(games);
   const shownWeeks = weeks.slice(-MAX_WEEKS);
   const details = answerDetails(answerLog, games);
   return {
     source: source,
-    period:
-      "기간: " + longDate(first) + (dateKey(first) === dateKey(last) ? "" : " ~ " + longDate(last)),
+    period: "기간: " + longDate(first) + lastDay,
     trend: trendSentence(games),
     totals: totalBoxes(sessions, games, answerLog && answerLog.rows),
     rows: sessions.map(sessionRow),

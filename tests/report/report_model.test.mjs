@@ -32,6 +32,10 @@ const SESSION_HEADER =
   "wrong_actions,hints_used,restarts,score\r\n";
 const ANSWER_HEADER =
   "session_started_at,level,question,kind,medicine,chosen,answer,correct,response_ms\r\n";
+// A day on the local calendar as the game writes it: 2025-03-03.
+const pad = (number) => String(number).padStart(2, "0");
+const localDay = (date) =>
+  `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 // A session record as the game writes it.
 const record = (start, correct, wrong, status = "completed", seconds = 600) =>
   `vantel_55_medication_prospective,${status},${start},${start},${seconds},ko,0,${correct},` +
@@ -183,7 +187,12 @@ test("session files without a header, glued, junk, quoted or with a BOM: every r
   const day = (date, weekday) => `2025년 3월 ${date}일 (${weekday})`;
   const at = (date) => `2025-03-0${date}T10:00:00`;
   const cases = [
-    ["records without a header", fixture("sessions_headerless.csv"), [day(3, "월"), day(4, "화")], 0],
+    [
+      "records without a header",
+      fixture("sessions_headerless.csv"),
+      [day(3, "월"), day(4, "화")],
+      0,
+    ],
     [
       "glued and junk lines",
       fixture("sessions_glued.csv"),
@@ -325,7 +334,7 @@ test("sessions without a single answer: no points, no trend, dashes in the total
 // The first two weeks against the last two, each pooled over games of five answers or more;
 // days are counted from the first such game.
 test("the trend in words: improving, lower, about the same, or why it cannot be said", () => {
-  const day = (n) => new Date(2025, 2, 3 + n, 10).toISOString().slice(0, 10) + "T10:00:00";
+  const day = (n) => localDay(new Date(2025, 2, 3 + n)) + "T10:00:00";
   const cases = [
     ["a few sessions", [fixture("sessions_few.csv")], EARLY(82)],
     ["eight weeks, a game of one answer left out", EIGHT_WEEKS_FILES, EIGHT_WEEKS_TREND],
@@ -409,7 +418,7 @@ test("chart points sit at their games' own days and times; sizes and faint point
   // from Monday 3 March: Sunday evening and just after midnight on Monday one day apart.
   assert.equal(chart.days, 28);
   assert.deepEqual(
-    chart.points.map(({ number, key, value, answers, faint }) => [number, key, value, answers, faint]),
+    chart.points.map((point) => [point.number, point.key, point.value, point.answers, point.faint]),
     [
       [1, "2025-03-03", 80, 100, false],
       [2, "2025-03-09", 67, 30, false],
@@ -512,12 +521,11 @@ test("minutes each week from Monday, weeks without play included, the latest 26 
   assert.equal(few.notes.weekly, "");
 
   // Thirty weeks of one game each Wednesday: the first four are cut, and the note says so.
-  const games = Array.from({ length: 30 }, (_, week) => {
-    const date = new Date(2025, 0, 1 + 7 * week);
-    const text = `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-` +
-      `${String(date.getDate()).padStart(2, "0")}T10:00:00`;
-    return [text, 8, 2];
-  });
+  const games = Array.from({ length: 30 }, (_, week) => [
+    localDay(new Date(2025, 0, 1 + 7 * week)) + "T10:00",
+    8,
+    2,
+  ]);
   const long = shown([sessionFile(games)]);
   assert.equal(long.weeklyMinutes.length, 26);
   assert.equal(long.weeklyMinutes[0].key, "2025-01-27");
