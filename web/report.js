@@ -1,1476 +1,627 @@
 // The caregiver's report page: reads the game's session file and, when there is one, its
 // answer log (kept by this browser for the game, or picked, dropped or found in a folder),
-// checks them, and shows the games, the accuracy over time and its trend in words, what
-// kind of rule and which medicine is remembered well, how fast answers come, and the
-// totals. Texts go into the page as text, never as markup, and nothing is sent anywhere:
-// the files are read on this device only.
-(function () {
-  "use strict";
+// and shows what report_model.js makes of them: the games, the accuracy over time and its
+// trend in words, what kind of rule and which medicine is remembered well, how fast answers
+// come, and the totals, or a message saying why the files cannot be shown. This file only
+// reads the files, draws the charts and fills the page. Texts go into the page as text,
+// never as markup, and nothing is sent anywhere: the files are read on this device only.
+import { FACTS } from "./facts.js";
+import { records } from "./records.js";
+import {
+  HELP,
+  LABELS,
+  MESSAGES,
+  filesToRead,
+  reportOf,
+  shortDate,
+  storedFiles,
+} from "./report_model.js";
 
-  // The record files' names, from facts.js (made from the game's own tables), installed
-  // and served beside this page.
-  const FACTS = window.BYEORISOM_FACTS;
-  const SESSION_FILE_NAME = FACTS.sessionFileName;
-  const ANSWER_FILE_NAME = FACTS.answerFileName;
+export { present, showProblem, showMessage };
 
-  // The key that opens every record of the session file, and the file's columns in the
-  // order the game writes them: a session file that was empty when the game found it has
-  // records and no header line.
-  const GAME_KEY = SESSION_FILE_NAME.replace(/_sessions\.csv$/, "");
-  const SESSION_HEADER = FACTS.sessionColumns;
+// ---- Charts (inline SVG, drawn here) ----
 
-  // Columns the report needs from the session file; the game writes more, in any order.
-  const SESSION_COLUMNS = [
-    "status",
-    "started_at",
-    "duration_seconds",
-    "correct_actions",
-    "wrong_actions",
-  ];
-  // Columns of the session file that, when present, must hold what the game writes for the
-  // row to be trusted.
-  const COUNT_COLUMNS = [
-    "duration_seconds",
-    "levels_cleared",
-    "correct_actions",
-    "wrong_actions",
-    "hints_used",
-    "restarts",
-    "score",
-  ];
-  const DATE_COLUMNS = ["started_at", "ended_at"];
-  // Every column of the answer log; one row per answer.
-  const ANSWER_COLUMNS = [
-    "session_started_at",
-    "level",
-    "question",
-    "kind",
-    "medicine",
-    "chosen",
-    "answer",
-    "correct",
-    "response_ms",
-  ];
-  const TOTAL_LEVELS = FACTS.levelCount;
-  const QUESTIONS_PER_LEVEL = 5;
-  const STATUS_TEXTS = { completed: "끝까지 마침", stopped: "중간에 멈춤" };
-  const NO_ANSWER_STATUS = "답 없이 닫음";
-  const KIND_TEXTS = {
-    time: "시간",
-    relation: "식사 규칙 (식전·식후·자기 전)",
-    both: "시간과 식사 규칙",
+const SVG_NS = "http://www.w3.org/2000/svg";
+// Chart text is this many of the chart's own units; the chart scales to its box, text with it.
+const CHART_TEXT_UNITS = 22;
+// The widest chart in its own units; narrower boxes (phones) get a narrower chart, so that
+// its text still shows at least this many pixels.
+const CHART_MAX_WIDTH = 800;
+const CHART_MIN_TEXT_PX = 18.5;
+// Radius of the point of the game with the most answers; others by area.
+const POINT_MAX_RADIUS = 14;
+const POINT_MIN_RADIUS = 4;
+
+// The chart's size and plot area, in its own units, for a box of `boxWidth` pixels.
+function chartFrame(boxWidth) {
+  const fitted = Math.round((boxWidth * CHART_TEXT_UNITS) / CHART_MIN_TEXT_PX);
+  const width = Math.max(360, Math.min(CHART_MAX_WIDTH, fitted || CHART_MAX_WIDTH));
+  const frame = { width: width, height: 420, left: 92, right: width - 28, top: 64 };
+  frame.bottom = frame.height - 110;
+  // Value labels over points or bars, and date labels under the axis, only as many as fit.
+  frame.maxValueLabels = Math.floor(width / 57);
+  frame.maxAxisLabels = Math.floor(width / 100);
+  return frame;
+}
+
+function svg(name, attributes, text) {
+  const element = document.createElementNS(SVG_NS, name);
+  for (const key of Object.keys(attributes || {})) {
+    element.setAttribute(key, String(attributes[key]));
+  }
+  if (text !== undefined) {
+    element.textContent = text;
+  }
+  return element;
+}
+
+function chartRoot(frame, label) {
+  const root = svg("svg", {
+    viewBox: "0 0 " + frame.width + " " + frame.height,
+    role: "img",
+    "aria-label": label,
+    class: "chart-svg",
+  });
+  root.appendChild(svg("title", {}, label));
+  return root;
+}
+
+function text(root, className, x, y, anchor, content) {
+  root.appendChild(svg("text", { class: className, x: x, y: y, "text-anchor": anchor }, content));
+}
+
+function line(root, className, x1, y1, x2, y2) {
+  root.appendChild(svg("line", { class: className, x1: x1, y1: y1, x2: x2, y2: y2 }));
+}
+
+// The y axis with its grid lines, tick labels and its name written above it.
+function drawYAxis(root, frame, ticks, maxValue, tickText, name) {
+  for (const tick of ticks) {
+    const y = frame.bottom - ((frame.bottom - frame.top) * tick) / maxValue;
+    line(root, "grid", frame.left, y, frame.right, y);
+    text(root, "tick", frame.left - 12, y + 8, "end", tickText(tick));
+  }
+  text(root, "axis-name", frame.left - 12, frame.top - 32, "start", name);
+  line(root, "axis", frame.left, frame.top, frame.left, frame.bottom);
+  line(root, "axis", frame.left, frame.bottom, frame.right, frame.bottom);
+}
+
+// Date labels under the x axis for an even share of the items, the year beneath the first
+// label and wherever it changes; and the axis name under them.
+function drawXLabels(root, frame, items, name) {
+  const step = Math.ceil(items.length / frame.maxAxisLabels);
+  let lastYear = null;
+  items.forEach((item, index) => {
+    if (index % step !== 0) {
+      return;
+    }
+    text(root, "tick", item.x, frame.bottom + 32, "middle", shortDate(item.date));
+    if (item.date.getFullYear() !== lastYear) {
+      lastYear = item.date.getFullYear();
+      text(root, "tick year", item.x, frame.bottom + 58, "middle", LABELS.year(lastYear));
+    }
+  });
+  text(root, "axis-name", (frame.left + frame.right) / 2, frame.height - 12, "middle", name);
+}
+
+// The days games were played, each under its points, when every one of them fits with
+// room for its label; else null, and the Mondays are labelled. A label goes to the middle
+// of its day.
+function playDayTicks(points, frame, xOf) {
+  const ticks = [];
+  for (const point of points) {
+    const last = ticks[ticks.length - 1];
+    if (last && last.key === point.key) {
+      continue;
+    }
+    const x = xOf(Math.floor(point.day) + 0.5);
+    if (last && x - last.x < 70) {
+      return null;
+    }
+    ticks.push({ key: point.key, x: x, date: point.start });
+  }
+  return ticks.length <= frame.maxAxisLabels ? ticks : null;
+}
+
+// Accuracy of every game on a calendar axis, so weeks without play show as gaps; each point
+// as large (by area) as its number of answers, games with few answers faint. The line is the
+// pooled accuracy of each week's games with enough answers, broken where a week has none.
+function accuracyChart(chart, frame) {
+  const root = chartRoot(frame, LABELS.accuracyChart);
+  drawYAxis(root, frame, [0, 20, 40, 60, 80, 100], 100, LABELS.percent, LABELS.accuracyAxis);
+  const inset = 16;
+  const xOf = (dayNumber) =>
+    frame.left + inset + ((frame.right - frame.left - 2 * inset) * dayNumber) / chart.days;
+  const yOf = (value) => frame.bottom - ((frame.bottom - frame.top) * value) / 100;
+
+  // Week lines first, under everything else.
+  const weekTicks = chart.mondays.map((monday) => ({ x: xOf(monday.day), date: monday.date }));
+  for (const tick of weekTicks) {
+    line(root, "week", tick.x, frame.top, tick.x, frame.bottom);
+  }
+
+  // The trend goes over the points, drawn once they are in place.
+  const trend = svg("g", { class: "trend-layer" });
+  let run = [];
+  const endRun = () => {
+    if (run.length > 1) {
+      const polyline = svg("polyline", { class: "trend", points: run.join(" ") });
+      trend.insertBefore(polyline, trend.firstChild);
+    }
+    run = [];
   };
-  const WEEKDAYS = ["일", "월", "화", "수", "목", "금", "토"];
-  // A file larger than this is not one of the game's files (years of daily play stay far
-  // below it); a folder is read up to this many of its CSV files.
-  const MAX_FILE_BYTES = 40 * 1024 * 1024;
-  const MAX_FOLDER_FILES = 50;
-  // The weekly chart shows at most this many of the latest weeks, so bars stay readable.
-  const MAX_WEEKS = 26;
-  const NO_VALUE = "—";
-  // A game with fewer answers says little about accuracy: drawn faint, left out of the trend.
-  const MIN_TREND_ANSWERS = 5;
-  // The trend compares the first and the last two weeks of the records, each pooled, and
-  // needs at least this many answers in each to say anything.
-  const WINDOW_DAYS = 14;
-  const MIN_WINDOW_ANSWERS = 20;
-  // Percentage points (and seconds) within which two figures are said to be about the same.
-  const SIMILAR_POINTS = 5;
-  const SIMILAR_SECONDS = 0.3;
-  const DAY_MS = 24 * 60 * 60 * 1000;
-
-  const MESSAGES = {
-    empty: "파일이 비어 있습니다. 게임을 한 번 이상 한 뒤의 기록 파일을 골라 주세요.",
-    noSessions: "이 파일에는 아직 게임 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
-    unknownHeader:
-      "벼리솜 기록 파일이 아닌 것 같습니다. 이름이 " +
-      SESSION_FILE_NAME +
-      " 인 파일을 골라 주세요.",
-    onlyAnswers:
-      "답 기록 파일만 있습니다. 이름이 " +
-      SESSION_FILE_NAME +
-      " 인 게임 기록 파일도 함께 골라 주세요.",
-    // A spreadsheet set up for another country may save the file with semicolons.
-    semicolons:
-      "이 파일은 항목이 쉼표(,)가 아니라 세미콜론(;)으로 나뉘어 저장되어 있어 읽을 수 없습니다. " +
-      "표 계산 프로그램에서 '다른 이름으로 저장'을 눌러 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 " +
-      "저장하시거나, 게임 화면의 '기록 내려받기'로 받은 원래 파일을 골라 주세요.",
-    semicolonNote: (count) =>
-      "세미콜론(;)으로 나뉘어 저장된 파일 " +
-      count +
-      "개는 읽지 못했습니다. 표 계산 프로그램에서 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 저장해 주세요.",
-    missingColumns: (names) => "파일 첫 줄에 꼭 있어야 할 항목이 없습니다: " + names.join(", "),
-    noReadableRows: "읽을 수 있는 게임 기록이 없습니다.",
-    skipped: (count) => "형식이 맞지 않는 줄 " + count + "개는 건너뛰었습니다.",
-    sessionRowsSkipped: (count) =>
-      "게임 기록 파일에서 형식이 맞지 않는 " + count + "줄을 건너뛰었습니다.",
-    answerRowsSkipped: (count) =>
-      "답 기록 파일에서 형식이 맞지 않는 " + count + "줄을 건너뛰었습니다.",
-    otherFiles: (count) => "벼리솜 기록이 아닌 파일 " + count + "개는 읽지 않았습니다.",
-    tooLarge: "파일이 너무 큽니다. 벼리솜 기록 파일이 맞는지 확인해 주세요.",
-    unreadable: "파일을 읽지 못했습니다. 다시 골라 주세요.",
-    noFiles: "고른 곳에 CSV 파일이 없습니다. 벼리솜 기록 파일이 있는 폴더를 골라 주세요.",
-    reading: "기록을 읽는 중입니다…",
-    storedNone:
-      "이 브라우저에 저장된 기록이 없습니다. 이 브라우저에서 게임을 한 번 하고 나면 기록이 생깁니다.",
-    storedUnreadable:
-      "이 브라우저에 저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 잠시 뒤 화면을 새로 고쳐 보세요.",
-    storedSource: "이 브라우저에 저장된 기록",
-    fileSource: (names) => "읽은 파일: " + names.join(", "),
-    weeksCut: (count) => "최근 " + count + "주만 보여 드립니다.",
-    noAccuracyPoints: "정답률을 낼 수 있는 게임이 없습니다. (답한 문제가 있는 게임만 그립니다.)",
-    needAnswerLog:
-      "규칙 종류별·약별 정답률과 응답 시간은 답 기록 파일(" +
-      ANSWER_FILE_NAME +
-      ")이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
-    answerLogEmpty: "답 기록 파일에 아직 읽을 수 있는 답이 없습니다.",
-    needAnswerLogShort: "답 기록이 있어야 알 수 있음",
-  };
-
-  // What the help under the file buttons says, for the person holding the page.
-  const HELP = {
-    // The page of the browser build, with this browser's records at hand.
-    browser:
-      "이 브라우저에서 하신 게임 기록은 이 화면을 열면 바로 보입니다. 다른 기기에서 " +
-      "게임 화면의 '기록 내려받기'로 받은 파일이 있으면 위 단추로 고르세요. 게임 기록 파일(" +
-      SESSION_FILE_NAME +
-      ")과 답 기록 파일(" +
-      ANSWER_FILE_NAME +
-      ")을 함께 고르시면 더 자세히 보여 드립니다.",
-    // The page of the browser build, without its records.
-    served:
-      "게임 화면의 '기록 내려받기'로 받은 파일을 고르세요. 게임 기록 파일(" +
-      SESSION_FILE_NAME +
-      ")과 답 기록 파일(" +
-      ANSWER_FILE_NAME +
-      ")을 함께 고르시면 더 자세히 보여 드립니다.",
-    // The copy installed with the program, opened from the disk.
-    installed:
-      "컴퓨터에 설치된 벼리솜의 기록은 보통 홈 폴더 안의 .local/share/byeorisom 폴더에 있습니다 " +
-      "(숨은 폴더라서 파일 고르기 창에서 Ctrl+H를 누르면 보입니다). 그 폴더를 '폴더 고르기'로 " +
-      "통째로 고르시거나, 게임 기록 파일(" +
-      SESSION_FILE_NAME +
-      ")과 답 기록 파일(" +
-      ANSWER_FILE_NAME +
-      ")을 함께 고르세요.",
-  };
-
-  // ---- Reading the files ----
-
-  // Splits CSV text into records of fields. Quoted fields may hold commas, doubled quotes
-  // and line ends; a record ends with CRLF, LF or CR, and the last may have no line end.
-  // A record whose quotes never close runs to the end of the text and is marked broken.
-  function parseCsv(text) {
-    const records = [];
-    let fields = [];
-    let field = "";
-    let inQuotes = false;
-    let fieldWasQuoted = false;
-    let recordStarted = false;
-    const endField = () => {
-      fields.push(field);
-      field = "";
-      fieldWasQuoted = false;
-    };
-    for (let i = 0; i < text.length; i++) {
-      const c = text[i];
-      if (inQuotes) {
-        if (c !== '"') {
-          field += c;
-        } else if (text[i + 1] === '"') {
-          field += '"';
-          i++;
-        } else {
-          inQuotes = false;
-        }
-        continue;
-      }
-      if (c === '"' && field === "" && !fieldWasQuoted) {
-        inQuotes = true;
-        fieldWasQuoted = true;
-        recordStarted = true;
-      } else if (c === ",") {
-        endField();
-        recordStarted = true;
-      } else if (c === "\r" || c === "\n") {
-        endField();
-        records.push({ fields: fields, broken: false });
-        fields = [];
-        recordStarted = false;
-        if (c === "\r" && text[i + 1] === "\n") {
-          i++;
-        }
-      } else {
-        field += c;
-        recordStarted = true;
-      }
+  for (const week of chart.weeks) {
+    if (week.value === null) {
+      endRun();
+      continue;
     }
-    if (inQuotes || recordStarted) {
-      endField();
-      records.push({ fields: fields, broken: inQuotes });
-    }
-    return records;
-  }
-
-  function isBlankRecord(record) {
-    return !record.broken && record.fields.length === 1 && record.fields[0].trim() === "";
-  }
-
-  // A whole count as the game writes it: decimal digits, nothing else.
-  function parseCount(text) {
-    return /^\d{1,12}$/.test(text) ? Number(text) : null;
-  }
-
-  // A local date-time as the game writes it (2025-03-14T09:05:07), or null when it is not
-  // one or names a day that does not exist. A space for the T and missing seconds are
-  // accepted, since spreadsheet programs save it so.
-  function parseLocalDateTime(text) {
-    const match = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2}))?$/.exec(text);
-    if (!match) {
-      return null;
-    }
-    const parts = match.slice(1).map((part) => (part === undefined ? 0 : Number(part)));
-    const date = new Date(parts[0], parts[1] - 1, parts[2], parts[3], parts[4], parts[5]);
-    const sameDay =
-      date.getFullYear() === parts[0] &&
-      date.getMonth() === parts[1] - 1 &&
-      date.getDate() === parts[2];
-    // A clock moved forward skips an hour; only the day must exist.
-    if (!sameDay || parts[3] > 23 || parts[4] > 59 || parts[5] > 59) {
-      return null;
-    }
-    return date;
-  }
-
-  const has = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
-
-  // A game record written straight after a line without its line end (a file saved by hand,
-  // junk at its end) is glued to it: cut again before each field that ends with the game's
-  // key, so the record reads on its own and what went before is one more line.
-  function unglued(record) {
-    if (record.broken) {
-      return [record];
-    }
-    const pieces = [];
-    let fields = [];
-    record.fields.forEach((field, index) => {
-      if (field.endsWith(GAME_KEY) && (index > 0 || field !== GAME_KEY)) {
-        pieces.push({ fields: fields.concat(field.slice(0, -GAME_KEY.length)), broken: false });
-        fields = [GAME_KEY];
-      } else {
-        fields.push(field);
-      }
-    });
-    pieces.push({ fields: fields, broken: false });
-    return pieces;
-  }
-
-  const isGameRecord = (record) =>
-    !record.broken &&
-    record.fields.length === SESSION_HEADER.length &&
-    record.fields[0].trim() === GAME_KEY;
-  const isSessionHeader = (record) =>
-    record.fields.map((name) => name.trim()).join(",") === SESSION_HEADER.join(",");
-
-  // The records of a text, blank lines left out, and the header's column positions. A text
-  // of game records without the session file's header line is read with the game's columns.
-  function tableOf(text) {
-    const records = parseCsv(text)
-      .filter((record) => !isBlankRecord(record))
-      .flatMap(unglued);
-    if (records.length === 0) {
-      return null;
-    }
-    let table = headedBy(records);
-    if (!kindOfTable(table) && records.some(isGameRecord)) {
-      const rest = records.filter((record) => !isSessionHeader(record));
-      table = headedBy([{ fields: SESSION_HEADER, broken: false }].concat(rest));
-    }
-    return table;
-  }
-
-  // The records with their first taken as the header, and its column positions.
-  function headedBy(records) {
-    const header = records[0].fields.map((name) => name.trim());
-    const column = {};
-    header.forEach((name, index) => {
-      if (!has(column, name)) {
-        column[name] = index;
-      }
-    });
-    return { records: records, header: header, column: column };
-  }
-
-  const missingOf = (table, names) => names.filter((name) => !has(table.column, name));
-
-  // Whether a file's first line would be one of the game's headers with commas for its
-  // semicolons: the file was saved again by a spreadsheet set to use semicolons.
-  function savedWithSemicolons(table) {
-    const names = table.header.join(",").split(";").map((name) => name.trim());
-    return (
-      names.length > 1 &&
-      [SESSION_COLUMNS, ANSWER_COLUMNS].some((columns) =>
-        columns.every((column) => names.includes(column)),
-      )
+    const x = xOf(week.middle);
+    const y = yOf(week.value);
+    run.push(x + "," + y);
+    trend.appendChild(
+      svg("rect", {
+        class: "trend-mark",
+        x: x - 7,
+        y: y - 7,
+        width: 14,
+        height: 14,
+        "data-week": week.key,
+        "data-value": week.percent,
+      }),
     );
   }
+  endRun();
 
-  // Which of the game's files a text is, told by its header: "sessions", "answers" or null.
-  function kindOfTable(table) {
-    if (table.records[0].broken) {
-      return null;
-    }
-    if (missingOf(table, SESSION_COLUMNS).length === 0) {
-      return "sessions";
-    }
-    return missingOf(table, ANSWER_COLUMNS).length === 0 ? "answers" : null;
-  }
-
-  // The rows of a table that `toRow` accepts, and how many it did not.
-  function rowsOf(table, toRow) {
-    const rows = [];
-    let skipped = 0;
-    for (const record of table.records.slice(1)) {
-      const whole = !record.broken && record.fields.length === table.header.length;
-      const row = whole ? toRow(record.fields, table.column) : null;
-      if (row) {
-        rows.push(row);
-      } else {
-        skipped++;
-      }
-    }
-    return { rows: rows, skipped: skipped };
-  }
-
-  function valueOf(fields, column, name) {
-    return fields[column[name]].trim();
-  }
-
-  // One session of the session file, or null when a field is not what the game writes.
-  function toSession(fields, column) {
-    const value = (name) => valueOf(fields, column, name);
-    const status = value("status");
-    if (!has(STATUS_TEXTS, status)) {
-      return null;
-    }
-    for (const name of COUNT_COLUMNS) {
-      if (has(column, name) && parseCount(value(name)) === null) {
-        return null;
-      }
-    }
-    for (const name of DATE_COLUMNS) {
-      if (has(column, name) && parseLocalDateTime(value(name)) === null) {
-        return null;
-      }
-    }
-    const correct = parseCount(value("correct_actions"));
-    const wrong = parseCount(value("wrong_actions"));
-    return {
-      status: status,
-      start: parseLocalDateTime(value("started_at")),
-      seconds: parseCount(value("duration_seconds")),
-      correct: correct,
-      wrong: wrong,
-      answers: correct + wrong,
-    };
-  }
-
-  // A count from `low` to `high`, or null.
-  function countIn(text, low, high) {
-    const count = parseCount(text);
-    return count !== null && count >= low && count <= high ? count : null;
-  }
-
-  // One answer of the answer log, or null when a field is not what the game writes.
-  function toAnswer(fields, column) {
-    const value = (name) => valueOf(fields, column, name);
-    const start = parseLocalDateTime(value("session_started_at"));
-    const level = countIn(value("level"), 1, TOTAL_LEVELS);
-    const question = countIn(value("question"), 1, QUESTIONS_PER_LEVEL);
-    const kind = value("kind");
-    const medicine = value("medicine");
-    const correct = value("correct");
-    const milliseconds = parseCount(value("response_ms"));
-    const valid =
-      start !== null &&
-      level !== null &&
-      question !== null &&
-      has(KIND_TEXTS, kind) &&
-      medicine !== "" &&
-      (correct === "0" || correct === "1") &&
-      milliseconds !== null;
-    if (!valid) {
-      return null;
-    }
-    return {
-      start: start,
-      level: level,
-      kind: kind,
-      medicine: medicine,
-      correct: correct === "1",
-      milliseconds: milliseconds,
-    };
-  }
-
-  // ---- Figures ----
-
-  // Whole-number percent of right answers, or null when nothing was answered.
-  function accuracy(correct, wrong) {
-    const answers = correct + wrong;
-    return answers === 0 ? null : Math.round((100 * correct) / answers);
-  }
-
-  function minutesOf(seconds) {
-    return Math.round(seconds / 60);
-  }
-
-  function mondayOf(date) {
-    const daysSinceMonday = (date.getDay() + 6) % 7;
-    return new Date(date.getFullYear(), date.getMonth(), date.getDate() - daysSinceMonday);
-  }
-
-  function addDays(date, days) {
-    return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days);
-  }
-
-  function pad2(number) {
-    return (number < 10 ? "0" : "") + number;
-  }
-
-  function dateKey(date) {
-    return date.getFullYear() + "-" + pad2(date.getMonth() + 1) + "-" + pad2(date.getDate());
-  }
-
-  // Days from `origin`'s calendar day to `date`, the time of day as a fraction. Counted on
-  // the calendar, so a clock change in between does not shift a day.
-  function daysSince(origin, date) {
-    const day = (d) => Date.UTC(d.getFullYear(), d.getMonth(), d.getDate());
-    const fraction = (date.getHours() * 60 + date.getMinutes()) / (24 * 60);
-    return Math.round((day(date) - day(origin)) / DAY_MS) + fraction;
-  }
-
-  // Every Monday from the week of `first` to the week of `last`, weeks without play included.
-  function mondaysBetween(first, last) {
-    const mondays = [];
-    const end = mondayOf(last);
-    for (let monday = mondayOf(first); monday <= end; monday = addDays(monday, 7)) {
-      mondays.push(monday);
-    }
-    return mondays;
-  }
-
-  // Minutes played in every week from the first game's to the last one's.
-  function weeklyMinutes(games) {
-    const secondsByWeek = new Map();
-    for (const game of games) {
-      const key = dateKey(mondayOf(game.start));
-      secondsByWeek.set(key, (secondsByWeek.get(key) || 0) + game.seconds);
-    }
-    return mondaysBetween(games[0].start, games[games.length - 1].start).map((monday) => ({
-      monday: monday,
-      key: dateKey(monday),
-      minutes: minutesOf(secondsByWeek.get(dateKey(monday)) || 0),
-    }));
-  }
-
-  function totalsOf(sessions, games) {
-    const totals = { games: games.length, completed: 0, seconds: 0, correct: 0, wrong: 0 };
-    for (const game of games) {
-      totals.completed += game.status === "completed" ? 1 : 0;
-      totals.seconds += game.seconds;
-      totals.correct += game.correct;
-      totals.wrong += game.wrong;
-    }
-    totals.abandoned = sessions.length - games.length;
-    return totals;
-  }
-
-  // Right answers and all answers of the games counted for the trend in a span of days.
-  function pooled(games, origin, fromDay, toDay) {
-    const sum = { correct: 0, answers: 0 };
-    for (const game of games) {
-      const day = Math.floor(daysSince(origin, game.start));
-      if (game.answers >= MIN_TREND_ANSWERS && day >= fromDay && day <= toDay) {
-        sum.correct += game.correct;
-        sum.answers += game.answers;
-      }
-    }
-    return sum;
-  }
-
-  // One plain sentence on how accuracy moved: the first two weeks of the records against the
-  // last two, answers pooled; or, when there is too little to say that, why. The accuracy
-  // it gives for the whole time is the one in the totals, every game counted; the two weeks
-  // it compares leave out games with few answers, and it says so when there are any.
-  function trendSentence(games) {
-    const counted = games.filter((game) => game.answers >= MIN_TREND_ANSWERS);
-    const totals = totalsOf(games, games);
-    const overall = accuracy(totals.correct, totals.wrong);
-    if (counted.length === 0) {
-      return (
-        "답이 " +
-        MIN_TREND_ANSWERS +
-        "개 이상인 게임이 아직 없어 정답률의 흐름을 말하기 어렵습니다." +
-        (overall === null ? "" : " 지금까지의 정답률은 " + overall + "%입니다.")
-      );
-    }
-    const origin = counted[0].start;
-    const lastDay = Math.floor(daysSince(origin, counted[counted.length - 1].start));
-    if (lastDay < 2 * WINDOW_DAYS - 1) {
-      return (
-        "기록이 4주가 되지 않아 처음과 최근을 견주기는 이릅니다. 지금까지의 정답률은 " +
-        overall +
-        "%입니다."
-      );
-    }
-    const first = pooled(counted, origin, 0, WINDOW_DAYS - 1);
-    const last = pooled(counted, origin, lastDay - WINDOW_DAYS + 1, lastDay);
-    if (first.answers < MIN_WINDOW_ANSWERS || last.answers < MIN_WINDOW_ANSWERS) {
-      return (
-        "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 " +
-        overall +
-        "%입니다."
-      );
-    }
-    const before = Math.round((100 * first.correct) / first.answers);
-    const now = Math.round((100 * last.correct) / last.answers);
-    const change = now - before;
-    const start = "최근 2주 정답률 " + now + "%, 처음 2주(" + before + "%)";
-    const left = games.length - counted.length;
-    const leftOut =
-      left > 0
-        ? " (답이 " + MIN_TREND_ANSWERS + "개보다 적은 게임 " + left + "번은 이 비교에서 뺐습니다.)"
-        : "";
-    if (Math.abs(change) < SIMILAR_POINTS) {
-      return start + "와 비슷합니다." + leftOut;
-    }
-    return (
-      start + "보다 " + Math.abs(change) + "%p " + (change > 0 ? "높습니다." : "낮습니다.") + leftOut
+  for (const point of chart.points) {
+    const x = xOf(point.day);
+    const y = yOf(point.exact);
+    const r = Math.max(POINT_MIN_RADIUS, POINT_MAX_RADIUS * Math.sqrt(point.area));
+    const circle = root.appendChild(
+      svg("circle", {
+        class: point.faint ? "point faint" : "point",
+        cx: x,
+        cy: y,
+        r: r,
+        "data-game": point.number,
+        "data-date": point.key,
+        "data-value": point.value,
+        "data-answers": point.answers,
+      }),
     );
-  }
-
-  // Right answers out of all answers for each value of `keyOf`, in first-seen order.
-  function accuracyBy(answers, keyOf) {
-    const groups = new Map();
-    for (const answer of answers) {
-      const key = keyOf(answer);
-      const group = groups.get(key) || { key: key, answers: 0, correct: 0 };
-      group.answers++;
-      group.correct += answer.correct ? 1 : 0;
-      groups.set(key, group);
+    circle.appendChild(svg("title", {}, point.title));
+    if (chart.points.length <= frame.maxValueLabels) {
+      text(root, "value", x, y - r - 10, "middle", LABELS.percent(point.value));
     }
-    return [...groups.values()].map((group) => ({
-      ...group,
-      value: accuracy(group.correct, group.answers - group.correct),
-    }));
   }
+  root.appendChild(trend);
+  const dayTicks = playDayTicks(chart.points, frame, xOf);
+  drawXLabels(root, frame, dayTicks || weekTicks, LABELS.dateAxis);
+  return root;
+}
 
-  function median(values) {
-    const sorted = values.slice().sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+// Round steps for the minutes axis, so its labels read easily.
+const MINUTE_STEPS = [5, 10, 15, 20, 30, 60, 90, 120, 180, 240, 300, 600, 1200, 3000];
+
+// Minutes played per week as bars, weeks without play shown empty.
+function weeklyChart(weeks, frame) {
+  const largest = Math.max(...weeks.map((week) => week.minutes));
+  const step = MINUTE_STEPS.find((candidate) => candidate * 5 >= largest) || 6000;
+  const top = Math.max(step, Math.ceil(largest / step) * step);
+  const ticks = [];
+  for (let tick = 0; tick <= top; tick += step) {
+    ticks.push(tick);
   }
-
-  // The median answer time of every week, weeks without answers included (null there).
-  function weeklyResponse(answers, first, last) {
-    const byWeek = new Map();
-    for (const answer of answers) {
-      const key = dateKey(mondayOf(answer.start));
-      if (!byWeek.has(key)) {
-        byWeek.set(key, []);
-      }
-      byWeek.get(key).push(answer.milliseconds);
-    }
-    return mondaysBetween(first, last).map((monday) => {
-      const times = byWeek.get(dateKey(monday)) || [];
-      return {
-        monday: monday,
-        key: dateKey(monday),
-        answers: times.length,
-        milliseconds: times.length === 0 ? null : median(times),
-      };
-    });
-  }
-
-  // ---- Korean wording ----
-
-  function longDate(date) {
-    return date.getFullYear() + "년 " + (date.getMonth() + 1) + "월 " + date.getDate() + "일";
-  }
-
-  function monthDay(date) {
-    return date.getMonth() + 1 + "월 " + date.getDate() + "일";
-  }
-
-  function dateWithWeekday(date) {
-    return longDate(date) + " (" + WEEKDAYS[date.getDay()] + ")";
-  }
-
-  function clockTime(date) {
-    const hours = date.getHours();
-    const half = hours < 12 ? "오전" : "오후";
-    const hour12 = hours % 12 === 0 ? 12 : hours % 12;
-    return half + " " + hour12 + ":" + pad2(date.getMinutes());
-  }
-
-  function minutesText(seconds) {
-    const minutes = minutesOf(seconds);
-    return minutes === 0 ? "1분 미만" : minutes + "분";
-  }
-
-  function hoursAndMinutes(minutes) {
-    return Math.floor(minutes / 60) + "시간 " + (minutes % 60) + "분";
-  }
-
-  function percentText(value) {
-    return value === null ? NO_VALUE : value + "%";
-  }
-
-  function secondsText(milliseconds) {
-    return (milliseconds / 1000).toFixed(1) + "초";
-  }
-
-  function shortDate(date) {
-    return date.getMonth() + 1 + "/" + date.getDate();
-  }
-
-  // How the weekly answer time moved from the first week with answers to the last.
-  function responseSentence(weeks) {
-    const played = weeks.filter((week) => week.milliseconds !== null);
-    if (played.length < 2) {
-      return "";
-    }
-    const first = played[0];
-    const last = played[played.length - 1];
-    const change = (last.milliseconds - first.milliseconds) / 1000;
-    const span =
-      monthDay(first.monday) +
-      " 주 " +
-      secondsText(first.milliseconds) +
-      "에서 " +
-      monthDay(last.monday) +
-      " 주 " +
-      secondsText(last.milliseconds);
-    if (Math.abs(change) < SIMILAR_SECONDS) {
-      return "답하는 데 걸린 시간은 " + span + "로 비슷합니다.";
-    }
-    return (
-      "답하는 데 걸린 시간이 " +
-      span +
-      "로 " +
-      (change > 0 ? "늘었습니다." : "줄었습니다.")
+  const root = chartRoot(frame, LABELS.weeklyChart);
+  drawYAxis(root, frame, ticks, top, (tick) => String(tick), LABELS.minutesAxis);
+  const band = (frame.right - frame.left) / weeks.length;
+  const barWidth = Math.min(80, band * 0.62);
+  const bars = weeks.map((week, index) => {
+    const x = frame.left + band * (index + 0.5);
+    const height = ((frame.bottom - frame.top) * week.minutes) / top;
+    root.appendChild(
+      svg("rect", {
+        class: "bar",
+        x: x - barWidth / 2,
+        y: frame.bottom - height,
+        width: barWidth,
+        height: height,
+        "data-week": week.key,
+        "data-value": week.minutes,
+      }),
     );
-  }
-
-  // ---- Charts (inline SVG, drawn here) ----
-
-  const SVG_NS = "http://www.w3.org/2000/svg";
-  // Chart text is this many of the chart's own units; the chart scales to its box, text with it.
-  const CHART_TEXT_UNITS = 22;
-  // The widest chart in its own units; narrower boxes (phones) get a narrower chart, so that
-  // its text still shows at least this many pixels.
-  const CHART_MAX_WIDTH = 800;
-  const CHART_MIN_TEXT_PX = 18.5;
-  // Radius of the point of the game with the most answers; others by area.
-  const POINT_MAX_RADIUS = 14;
-  const POINT_MIN_RADIUS = 4;
-
-  // The chart's size and plot area, in its own units, for a box of `boxWidth` pixels.
-  function chartFrame(boxWidth) {
-    const fitted = Math.round((boxWidth * CHART_TEXT_UNITS) / CHART_MIN_TEXT_PX);
-    const width = Math.max(360, Math.min(CHART_MAX_WIDTH, fitted || CHART_MAX_WIDTH));
-    const frame = { width: width, height: 420, left: 92, right: width - 28, top: 64 };
-    frame.bottom = frame.height - 110;
-    // Value labels over points or bars, and date labels under the axis, only as many as fit.
-    frame.maxValueLabels = Math.floor(width / 57);
-    frame.maxAxisLabels = Math.floor(width / 100);
-    return frame;
-  }
-
-  function svg(name, attributes, text) {
-    const element = document.createElementNS(SVG_NS, name);
-    for (const key of Object.keys(attributes || {})) {
-      element.setAttribute(key, String(attributes[key]));
+    if (weeks.length <= frame.maxValueLabels) {
+      text(root, "value", x, frame.bottom - height - 12, "middle", String(week.minutes));
     }
-    if (text !== undefined) {
-      element.textContent = text;
+    return { x: x, date: week.monday };
+  });
+  drawXLabels(root, frame, bars, LABELS.weekAxis);
+  return root;
+}
+
+// ---- The page ----
+
+const byId = (id) => document.getElementById(id);
+const fileInput = byId("file-input");
+const folderInput = byId("folder-input");
+const storedButton = byId("stored-button");
+const dropZone = byId("drop-zone");
+const message = byId("message");
+const messageTitle = byId("message-title");
+const messageDetail = byId("message-detail");
+const report = byId("report");
+
+function showMessage(kind, title, detail) {
+  message.className = kind;
+  messageTitle.textContent = title;
+  messageDetail.textContent = detail || "";
+  messageDetail.hidden = !detail;
+  message.hidden = false;
+}
+
+function clearMessage() {
+  message.hidden = true;
+  messageTitle.textContent = "";
+  messageDetail.textContent = "";
+}
+
+// Shows a problem in place of the report, so an old report never stands beside it.
+function showProblem(kind, title, detail) {
+  report.hidden = true;
+  byId("made-on").hidden = true;
+  byId("choose-title").textContent = LABELS.chooseTitle;
+  showMessage(kind, title, detail);
+}
+
+function setNote(id, textOrEmpty) {
+  const note = byId(id);
+  note.textContent = textOrEmpty;
+  note.hidden = textOrEmpty === "";
+}
+
+function setTotal(name, value, detailLines) {
+  const box = report.querySelector('[data-total="' + name + '"]');
+  box.querySelector(".total-value").textContent = value;
+  const detail = box.querySelector(".total-detail");
+  detail.textContent = "";
+  for (const line of detailLines) {
+    const element = document.createElement("span");
+    element.textContent = line;
+    detail.appendChild(element);
+  }
+}
+
+// A table cell; `label` names it where a narrow screen shows each row as a card.
+function cell(row, text, className, label) {
+  const element = document.createElement("td");
+  element.textContent = text;
+  if (className) {
+    element.className = className;
+  }
+  if (label) {
+    element.dataset.label = label;
+  }
+  row.appendChild(element);
+  return element;
+}
+
+// The column headings of a table, which name its cells on a narrow screen.
+function headingsOf(table) {
+  return [...table.querySelectorAll("thead th")].map((th) => th.textContent);
+}
+
+function fillTable(rows) {
+  const body = report.querySelector("#sessions tbody");
+  const labels = headingsOf(byId("sessions"));
+  body.textContent = "";
+  for (const session of rows) {
+    const row = document.createElement("tr");
+    if (!session.game) {
+      row.className = "no-answers";
     }
-    return element;
+    cell(row, session.number, "number", labels[0]);
+    const when = cell(row, "", "when", labels[1]);
+    const day = document.createElement("span");
+    day.className = "day";
+    day.textContent = session.day;
+    const time = document.createElement("span");
+    time.className = "time";
+    time.textContent = session.time;
+    when.append(day, " ", time);
+    cell(row, session.minutes, "number", labels[2]);
+    cell(row, session.result, "status " + session.resultKind, labels[3]);
+    cell(row, session.correct, "number", labels[4]);
+    cell(row, session.wrong, "number", labels[5]);
+    cell(row, session.accuracy, "number", labels[6]);
+    body.appendChild(row);
   }
+}
 
-  function chartRoot(frame, label) {
-    const root = svg("svg", {
-      viewBox: "0 0 " + frame.width + " " + frame.height,
-      role: "img",
-      "aria-label": label,
-      class: "chart-svg",
-    });
-    root.appendChild(svg("title", {}, label));
-    return root;
+// A table of accuracy by some grouping: name, percentage with a bar, right of all answers.
+function fillAccuracyTable(id, groups) {
+  const body = byId(id).querySelector("tbody");
+  const labels = headingsOf(byId(id));
+  body.textContent = "";
+  for (const group of groups) {
+    const row = document.createElement("tr");
+    row.dataset.key = group.key;
+    const name = document.createElement("th");
+    name.scope = "row";
+    name.textContent = group.name;
+    row.appendChild(name);
+    const share = cell(row, "", "share", labels[1]);
+    const value = document.createElement("span");
+    value.className = "share-value";
+    value.textContent = group.share;
+    const track = document.createElement("span");
+    track.className = "share-track";
+    track.setAttribute("aria-hidden", "true");
+    const fill = document.createElement("span");
+    fill.className = "share-fill";
+    fill.style.width = (group.value || 0) + "%";
+    track.appendChild(fill);
+    share.append(value, track);
+    cell(row, group.count, "number", labels[2]);
+    body.appendChild(row);
   }
+}
 
-  function text(root, className, x, y, anchor, content) {
-    root.appendChild(svg("text", { class: className, x: x, y: y, "text-anchor": anchor }, content));
-  }
-
-  function line(root, className, x1, y1, x2, y2) {
-    root.appendChild(svg("line", { class: className, x1: x1, y1: y1, x2: x2, y2: y2 }));
-  }
-
-  // The y axis with its grid lines, tick labels and its name written above it.
-  function drawYAxis(root, frame, ticks, maxValue, tickText, name) {
-    for (const tick of ticks) {
-      const y = frame.bottom - ((frame.bottom - frame.top) * tick) / maxValue;
-      line(root, "grid", frame.left, y, frame.right, y);
-      text(root, "tick", frame.left - 12, y + 8, "end", tickText(tick));
+function fillResponseTable(weeks) {
+  const body = byId("response-weeks").querySelector("tbody");
+  const labels = headingsOf(byId("response-weeks"));
+  body.textContent = "";
+  for (const week of weeks) {
+    const row = document.createElement("tr");
+    row.dataset.week = week.key;
+    if (!week.played) {
+      row.className = "no-answers";
     }
-    text(root, "axis-name", frame.left - 12, frame.top - 32, "start", name);
-    line(root, "axis", frame.left, frame.top, frame.left, frame.bottom);
-    line(root, "axis", frame.left, frame.bottom, frame.right, frame.bottom);
+    cell(row, week.week, "", labels[0]);
+    cell(row, week.answers, "number", labels[1]);
+    cell(row, week.seconds, "number seconds", labels[2]);
+    body.appendChild(row);
   }
+}
 
-  // Date labels under the x axis for an even share of the items, the year beneath the first
-  // label and wherever it changes; and the axis name under them.
-  function drawXLabels(root, frame, items, name) {
-    const step = Math.ceil(items.length / frame.maxAxisLabels);
-    let lastYear = null;
-    items.forEach((item, index) => {
-      if (index % step !== 0) {
-        return;
-      }
-      text(root, "tick", item.x, frame.bottom + 32, "middle", shortDate(item.date));
-      if (item.date.getFullYear() !== lastYear) {
-        lastYear = item.date.getFullYear();
-        text(root, "tick year", item.x, frame.bottom + 58, "middle", lastYear + "년");
-      }
-    });
-    text(root, "axis-name", (frame.left + frame.right) / 2, frame.height - 12, "middle", name);
-  }
-
-  // The days games were played, each under its points, when every one of them fits with
-  // room for its label; else null, and the Mondays are labelled.
-  function playDayTicks(points, frame) {
-    const ticks = [];
-    for (const point of points) {
-      const key = dateKey(point.game.start);
-      const last = ticks[ticks.length - 1];
-      if (last && last.key === key) {
-        continue;
-      }
-      const date = point.game.start;
-      const x = xOfDay(point, date) + point.dayWidth / 2;
-      if (last && x - last.x < 70) {
-        return null;
-      }
-      ticks.push({ key: key, x: x, date: date });
-    }
-    return ticks.length <= frame.maxAxisLabels ? ticks : null;
-  }
-
-  // Where the day of a point begins on the axis: its x less the time of day (labels go to
-  // the middle of the day).
-  function xOfDay(point, date) {
-    return point.x - point.dayWidth * ((date.getHours() * 60 + date.getMinutes()) / (24 * 60));
-  }
-
-  // Accuracy of every game on a calendar axis, so weeks without play show as gaps; each point
-  // as large (by area) as its number of answers, games with few answers faint. The line is the
-  // pooled accuracy of each week's games with enough answers, broken where a week has none.
-  function accuracyChart(games, frame) {
-    const root = chartRoot(frame, "날짜별 정답률 그래프");
-    drawYAxis(root, frame, [0, 20, 40, 60, 80, 100], 100, (tick) => tick + "%", "정답률 (%)");
-    const mondays = mondaysBetween(games[0].start, games[games.length - 1].start);
-    const origin = mondays[0];
-    const days = mondays.length * 7;
-    const inset = 16;
-    const xOf = (dayNumber) =>
-      frame.left + inset + ((frame.right - frame.left - 2 * inset) * dayNumber) / days;
-    const yOf = (value) => frame.bottom - ((frame.bottom - frame.top) * value) / 100;
-
-    // Week lines first, under everything else.
-    const weekTicks = mondays.map((monday, index) => ({ x: xOf(index * 7), date: monday }));
-    for (const tick of weekTicks) {
-      line(root, "week", tick.x, frame.top, tick.x, frame.bottom);
-    }
-
-    const weeks = mondays.map(() => ({ correct: 0, answers: 0 }));
-    for (const game of games) {
-      if (game.answers >= MIN_TREND_ANSWERS) {
-        const week = weeks[Math.floor(daysSince(origin, game.start) / 7)];
-        week.correct += game.correct;
-        week.answers += game.answers;
-      }
-    }
-    // The trend goes over the points, drawn once they are in place.
-    const trend = svg("g", { class: "trend-layer" });
-    let run = [];
-    const endRun = () => {
-      if (run.length > 1) {
-        const polyline = svg("polyline", { class: "trend", points: run.join(" ") });
-        trend.insertBefore(polyline, trend.firstChild);
-      }
-      run = [];
-    };
-    weeks.forEach((week, index) => {
-      if (week.answers === 0) {
-        endRun();
-        return;
-      }
-      const value = (100 * week.correct) / week.answers;
-      const x = xOf(index * 7 + 3.5);
-      const y = yOf(value);
-      run.push(x + "," + y);
-      trend.appendChild(
-        svg("rect", {
-          class: "trend-mark",
-          x: x - 7,
-          y: y - 7,
-          width: 14,
-          height: 14,
-          "data-week": dateKey(mondays[index]),
-          "data-value": Math.round(value),
-        }),
-      );
-    });
-    endRun();
-
-    const most = Math.max.apply(
-      null,
-      games.map((game) => game.answers),
-    );
-    const points = games.map((game) => ({
-      game: game,
-      x: xOf(daysSince(origin, game.start)),
-      y: yOf((100 * game.correct) / game.answers),
-      value: accuracy(game.correct, game.wrong),
-      r: Math.max(POINT_MIN_RADIUS, POINT_MAX_RADIUS * Math.sqrt(game.answers / most)),
-      dayWidth: xOf(1) - xOf(0),
-    }));
-    for (const point of points) {
-      const faint = point.game.answers < MIN_TREND_ANSWERS;
-      const circle = root.appendChild(
-        svg("circle", {
-          class: faint ? "point faint" : "point",
-          cx: point.x,
-          cy: point.y,
-          r: point.r,
-          "data-game": point.game.number,
-          "data-date": dateKey(point.game.start),
-          "data-value": point.value,
-          "data-answers": point.game.answers,
-        }),
-      );
-      // Its own day, read out and shown on hover.
-      circle.appendChild(
-        svg(
-          "title",
-          {},
-          dateWithWeekday(point.game.start) +
-            " " +
-            clockTime(point.game.start) +
-            ", 정답률 " +
-            point.value +
-            "% (답 " +
-            point.game.answers +
-            "개)",
-        ),
-      );
-      if (points.length <= frame.maxValueLabels) {
-        text(root, "value", point.x, point.y - point.r - 10, "middle", point.value + "%");
-      }
-    }
-    root.appendChild(trend);
-    drawXLabels(root, frame, playDayTicks(points, frame) || weekTicks, "날짜 (세로줄은 월요일)");
-    return root;
-  }
-
-  // Round steps for the minutes axis, so its labels read easily.
-  const MINUTE_STEPS = [5, 10, 15, 20, 30, 60, 90, 120, 180, 240, 300, 600, 1200, 3000];
-
-  // Minutes played per week as bars, weeks without play shown empty.
-  function weeklyChart(weeks, frame) {
-    const largest = Math.max.apply(
-      null,
-      weeks.map((week) => week.minutes),
-    );
-    const step = MINUTE_STEPS.find((candidate) => candidate * 5 >= largest) || 6000;
-    const top = Math.max(step, Math.ceil(largest / step) * step);
-    const ticks = [];
-    for (let tick = 0; tick <= top; tick += step) {
-      ticks.push(tick);
-    }
-    const root = chartRoot(frame, "주별 게임 시간 그래프");
-    drawYAxis(root, frame, ticks, top, (tick) => String(tick), "분");
-    const band = (frame.right - frame.left) / weeks.length;
-    const barWidth = Math.min(80, band * 0.62);
-    const bars = weeks.map((week, index) => {
-      const x = frame.left + band * (index + 0.5);
-      const height = ((frame.bottom - frame.top) * week.minutes) / top;
-      root.appendChild(
-        svg("rect", {
-          class: "bar",
-          x: x - barWidth / 2,
-          y: frame.bottom - height,
-          width: barWidth,
-          height: height,
-          "data-week": week.key,
-          "data-value": week.minutes,
-        }),
-      );
-      if (weeks.length <= frame.maxValueLabels) {
-        text(root, "value", x, frame.bottom - height - 12, "middle", String(week.minutes));
-      }
-      return { x: x, date: week.monday };
-    });
-    drawXLabels(root, frame, bars, "주 (월요일 날짜)");
-    return root;
-  }
-
-  // ---- For the caregivers' dashboard, which shows each player's trend ----
-
-  // How many sessions and games a session file's text holds, when the last began, and the
-  // trend in words; null when the text is not a session file.
-  function summaryOf(sessionText) {
-    const table = tableOf(withoutBom(String(sessionText)));
-    if (!table || kindOfTable(table) !== "sessions") {
-      return null;
-    }
-    const sessions = rowsOf(table, toSession).rows.sort((a, b) => a.start - b.start);
-    const games = sessions.filter((session) => session.answers > 0);
-    return {
-      sessions: sessions.length,
-      games: games.length,
-      last: sessions.length > 0 ? sessions[sessions.length - 1].start : null,
-      trend: trendSentence(games),
-    };
-  }
-
-  const exported = { summaryOf, longDate };
-  window.ByeorisomReport = exported;
-  // Loaded for its figures only, by a page without the report.
-  if (!document.getElementById("report")) {
+// The sections that need the answer log: filled from it, or a sentence saying it is needed.
+function fillAnswerDetails(shown) {
+  const details = byId("answer-details");
+  setNote("answers-missing", shown.notes.answersMissing);
+  if (!shown.details) {
+    details.hidden = true;
     return;
   }
+  details.hidden = false;
+  fillAccuracyTable("by-kind", shown.details.byKind);
+  fillAccuracyTable("by-medicine", shown.details.byMedicine);
+  fillResponseTable(shown.details.responseWeeks);
+  setNote("response-sentence", shown.details.responseSentence);
+}
 
-  // ---- The page ----
+// What is on show, kept to draw the charts again when their box changes width.
+let charted = null;
+let chartedWidth = 0;
 
-  const byId = (id) => document.getElementById(id);
-  const fileInput = byId("file-input");
-  const folderInput = byId("folder-input");
-  const storedButton = byId("stored-button");
-  const dropZone = byId("drop-zone");
-  const message = byId("message");
-  const messageTitle = byId("message-title");
-  const messageDetail = byId("message-detail");
-  const report = byId("report");
+function fillCharts(shown) {
+  const accuracyBox = byId("accuracy-chart");
+  const weeklyBox = byId("weekly-chart");
+  charted = shown;
+  chartedWidth = weeklyBox.clientWidth;
+  const frame = chartFrame(chartedWidth);
+  // The width the charts were last drawn for, so that a resize can be seen to have landed.
+  accuracyBox.dataset.drawnWidth = weeklyBox.dataset.drawnWidth = String(chartedWidth);
 
-  function showMessage(kind, title, detail) {
-    message.className = kind;
-    messageTitle.textContent = title;
-    messageDetail.textContent = detail || "";
-    messageDetail.hidden = !detail;
-    message.hidden = false;
+  accuracyBox.textContent = "";
+  weeklyBox.textContent = "";
+  const none = shown.accuracyChart === null;
+  accuracyBox.hidden = weeklyBox.hidden = none;
+  byId("accuracy-legend").hidden = none;
+  setNote("accuracy-note", shown.notes.accuracy);
+  setNote("weekly-note", shown.notes.weekly);
+  if (none) {
+    return;
   }
+  accuracyBox.appendChild(accuracyChart(shown.accuracyChart, frame));
+  weeklyBox.appendChild(weeklyChart(shown.weeklyMinutes, frame));
+}
 
-  function clearMessage() {
-    message.hidden = true;
-    messageTitle.textContent = "";
-    messageDetail.textContent = "";
+function showReport(shown) {
+  clearMessage();
+  byId("source").textContent = shown.source;
+  byId("period").textContent = shown.period;
+  byId("trend").textContent = shown.trend;
+  for (const name of Object.keys(shown.totals)) {
+    setTotal(name, shown.totals[name].value, shown.totals[name].lines);
   }
+  setNote("skipped-note", shown.notes.skipped);
+  setNote("answer-skipped-note", shown.notes.answerSkipped);
+  setNote("other-files-note", shown.notes.otherFiles);
+  fillTable(shown.rows);
+  report.hidden = false;
+  fillCharts(shown);
+  fillAnswerDetails(shown);
+  byId("choose-title").textContent = LABELS.chooseAnotherTitle;
+  const madeOn = byId("made-on");
+  madeOn.textContent = shown.madeOn;
+  madeOn.hidden = false;
+}
 
-  // Shows a problem in place of the report, so an old report never stands beside it.
-  function showProblem(kind, title, detail) {
-    report.hidden = true;
-    byId("made-on").hidden = true;
-    byId("choose-title").textContent = "기록 파일 열기";
-    showMessage(kind, title, detail);
+// Shows the report of some files ({ name, text }), or why they cannot make one.
+function present(files, source) {
+  const result = reportOf(files, source);
+  if (result.problem) {
+    showProblem(result.problem.kind, result.problem.title, result.problem.detail);
+  } else {
+    showReport(result.report);
   }
+}
 
-  function setNote(id, textOrEmpty) {
-    const note = byId(id);
-    note.textContent = textOrEmpty;
-    note.hidden = textOrEmpty === "";
+// UTF-8, with the byte-order mark that the answer log and spreadsheet programs carry dropped.
+function decode(bytes) {
+  return new TextDecoder("utf-8").decode(bytes);
+}
+
+function readFileText(file) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(decode(new Uint8Array(reader.result)));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsArrayBuffer(file);
+  });
+}
+
+// Reads picked or dropped files; from a folder, only its CSV files are looked at.
+function openFiles(fileList, fromFolder) {
+  const chosen = filesToRead(fileList, fromFolder);
+  if (chosen.problem) {
+    showProblem(chosen.problem.kind, chosen.problem.title, chosen.problem.detail);
+    return;
   }
-
-  function setTotal(name, value, detailLines) {
-    const box = report.querySelector('[data-total="' + name + '"]');
-    box.querySelector(".total-value").textContent = value;
-    const detail = box.querySelector(".total-detail");
-    detail.textContent = "";
-    for (const line of detailLines) {
-      const element = document.createElement("span");
-      element.textContent = line;
-      detail.appendChild(element);
-    }
+  if (chosen.files.length === 0) {
+    return;
   }
+  showMessage("info", MESSAGES.reading);
+  Promise.all(
+    chosen.files.map((file) => readFileText(file).then((text) => ({ name: file.name, text }))),
+  )
+    .then((read) => present(read, null))
+    .catch(() => showProblem("problem", MESSAGES.unreadable));
+}
 
-  // A table cell; `label` names it where a narrow screen shows each row as a card.
-  function cell(row, text, className, label) {
-    const element = document.createElement("td");
-    element.textContent = text;
-    if (className) {
-      element.className = className;
-    }
-    if (label) {
-      element.dataset.label = label;
-    }
-    row.appendChild(element);
-    return element;
+// The files of a dropped folder (and its folders, a few levels down).
+function filesOfEntry(entry, depth) {
+  if (entry.isFile) {
+    return new Promise((resolve) => entry.file((file) => resolve([file]), () => resolve([])));
   }
-
-  function fillTable(sessions) {
-    const body = report.querySelector("#sessions tbody");
-    const labels = [...report.querySelectorAll("#sessions thead th")].map((th) => th.textContent);
-    body.textContent = "";
-    for (const session of sessions) {
-      const row = document.createElement("tr");
-      const game = session.answers > 0;
-      if (!game) {
-        row.className = "no-answers";
-      }
-      cell(row, game ? String(session.number) : NO_VALUE, "number", labels[0]);
-      const when = cell(row, "", "when", labels[1]);
-      const day = document.createElement("span");
-      day.className = "day";
-      day.textContent = dateWithWeekday(session.start);
-      const time = document.createElement("span");
-      time.className = "time";
-      time.textContent = clockTime(session.start);
-      when.append(day, " ", time);
-      cell(row, minutesText(session.seconds), "number", labels[2]);
-      cell(
-        row,
-        game ? STATUS_TEXTS[session.status] : NO_ANSWER_STATUS,
-        "status " + (game ? session.status : "none"),
-        labels[3],
+  if (!entry.isDirectory || depth > 3) {
+    return Promise.resolve([]);
+  }
+  const reader = entry.createReader();
+  const entries = [];
+  return new Promise((resolve) => {
+    const readMore = () =>
+      reader.readEntries(
+        (batch) => {
+          if (batch.length === 0) {
+            resolve(entries);
+          } else {
+            entries.push(...batch);
+            readMore();
+          }
+        },
+        () => resolve(entries),
       );
-      cell(row, String(session.correct), "number", labels[4]);
-      cell(row, String(session.wrong), "number", labels[5]);
-      cell(row, percentText(accuracy(session.correct, session.wrong)), "number", labels[6]);
-      body.appendChild(row);
-    }
-  }
+    readMore();
+  }).then((children) =>
+    Promise.all(children.map((child) => filesOfEntry(child, depth + 1))).then((lists) =>
+      lists.flat(),
+    ),
+  );
+}
 
-  function fillTotals(sessions, games, answers) {
-    const totals = totalsOf(sessions, games);
-    const minutes = minutesOf(totals.seconds);
-    const sessionLines = [
-      "끝까지 마침 " + totals.completed + "회",
-      "중간에 멈춤 " + (totals.games - totals.completed) + "회",
-    ];
-    if (totals.abandoned > 0) {
-      sessionLines.push("답 없이 닫은 " + totals.abandoned + "회는 세지 않음");
-    }
-    setTotal("sessions", totals.games + "회", sessionLines);
-    setTotal("minutes", minutes + "분", minutes >= 60 ? [hoursAndMinutes(minutes)] : []);
-    setTotal(
-      "average",
-      totals.games === 0 ? NO_VALUE : minutesText(totals.seconds / totals.games),
-      ["게임 한 번에 걸린 시간"],
-    );
-    setTotal("answers", totals.correct + totals.wrong + "개", [
-      "맞음 " + totals.correct,
-      "틀림 " + totals.wrong,
-    ]);
-    setTotal("accuracy", percentText(accuracy(totals.correct, totals.wrong)), ["맞힌 답의 비율"]);
-    if (answers && answers.length > 0) {
-      const highest = Math.max.apply(
-        null,
-        answers.map((answer) => answer.level),
-      );
-      setTotal("level", highest + "단계", [TOTAL_LEVELS + "단계 중"]);
-    } else {
-      setTotal("level", NO_VALUE, [MESSAGES.needAnswerLogShort]);
-    }
-  }
+// The game's files as this browser keeps them, through the game page's records module.
+function storedRecords() {
+  return records && typeof records.readFile === "function" ? records : null;
+}
 
-  // A table of accuracy by some grouping: name, percentage with a bar, right of all answers.
-  function fillAccuracyTable(id, groups, nameOf) {
-    const body = byId(id).querySelector("tbody");
-    const labels = [...byId(id).querySelectorAll("thead th")].map((th) => th.textContent);
-    body.textContent = "";
-    for (const group of groups) {
-      const row = document.createElement("tr");
-      row.dataset.key = group.key;
-      const name = document.createElement("th");
-      name.scope = "row";
-      name.textContent = nameOf(group.key);
-      row.appendChild(name);
-      const share = cell(row, "", "share", labels[1]);
-      const value = document.createElement("span");
-      value.className = "share-value";
-      value.textContent = percentText(group.value);
-      const track = document.createElement("span");
-      track.className = "share-track";
-      track.setAttribute("aria-hidden", "true");
-      const fill = document.createElement("span");
-      fill.className = "share-fill";
-      fill.style.width = (group.value || 0) + "%";
-      track.appendChild(fill);
-      share.append(value, track);
-      cell(row, group.correct + " / " + group.answers + "개", "number", labels[2]);
-      body.appendChild(row);
-    }
-  }
-
-  function fillResponseTable(weeks) {
-    const body = byId("response-weeks").querySelector("tbody");
-    const labels = [...byId("response-weeks").querySelectorAll("thead th")].map(
-      (th) => th.textContent,
-    );
-    body.textContent = "";
-    for (const week of weeks) {
-      const row = document.createElement("tr");
-      row.dataset.week = week.key;
-      if (week.milliseconds === null) {
-        row.className = "no-answers";
-      }
-      cell(row, monthDay(week.monday) + " 주", "", labels[0]);
-      cell(row, week.answers === 0 ? "게임 안 함" : week.answers + "개", "number", labels[1]);
-      cell(
-        row,
-        week.milliseconds === null ? NO_VALUE : secondsText(week.milliseconds),
-        "number seconds",
-        labels[2],
-      );
-      body.appendChild(row);
-    }
-  }
-
-  // The sections that need the answer log: filled from it, or a sentence saying it is needed.
-  function fillAnswerDetails(answerLog, games) {
-    const details = byId("answer-details");
-    if (!answerLog || answerLog.rows.length === 0) {
-      details.hidden = true;
-      setNote("answers-missing", answerLog ? MESSAGES.answerLogEmpty : MESSAGES.needAnswerLog);
-      return;
-    }
-    setNote("answers-missing", "");
-    details.hidden = false;
-    const answers = answerLog.rows;
-    const byKind = accuracyBy(answers, (answer) => answer.kind);
-    const kindOrder = Object.keys(KIND_TEXTS);
-    byKind.sort((a, b) => kindOrder.indexOf(a.key) - kindOrder.indexOf(b.key));
-    fillAccuracyTable("by-kind", byKind, (key) => KIND_TEXTS[key]);
-    // The medicine remembered least first: that is what a caregiver can help with.
-    const byMedicine = accuracyBy(answers, (answer) => answer.medicine);
-    byMedicine.sort((a, b) => a.value - b.value || a.key.localeCompare(b.key, "ko"));
-    fillAccuracyTable("by-medicine", byMedicine, (key) => key);
-    const starts = answers.map((answer) => answer.start).concat(games.map((game) => game.start));
-    const first = new Date(Math.min.apply(null, starts));
-    const last = new Date(Math.max.apply(null, starts));
-    const weeks = weeklyResponse(answers, first, last);
-    fillResponseTable(weeks);
-    setNote("response-sentence", responseSentence(weeks));
-  }
-
-  // What is on show, kept to draw the charts again when their box changes width.
-  let charted = null;
-  let chartedWidth = 0;
-
-  function fillCharts(games) {
-    const accuracyBox = byId("accuracy-chart");
-    const weeklyBox = byId("weekly-chart");
-    charted = games;
-    chartedWidth = weeklyBox.clientWidth;
-    const frame = chartFrame(chartedWidth);
-    // The width the charts were last drawn for, so that a resize can be seen to have landed.
-    accuracyBox.dataset.drawnWidth = weeklyBox.dataset.drawnWidth = String(chartedWidth);
-
-    accuracyBox.textContent = "";
-    weeklyBox.textContent = "";
-    const none = games.length === 0;
-    accuracyBox.hidden = weeklyBox.hidden = none;
-    byId("accuracy-legend").hidden = none;
-    setNote("accuracy-note", none ? MESSAGES.noAccuracyPoints : "");
-    if (none) {
-      setNote("weekly-note", "");
-      return;
-    }
-    accuracyBox.appendChild(accuracyChart(games, frame));
-    const weeks = weeklyMinutes(games);
-    const shown = weeks.slice(-MAX_WEEKS);
-    weeklyBox.appendChild(weeklyChart(shown, frame));
-    setNote("weekly-note", weeks.length > shown.length ? MESSAGES.weeksCut(MAX_WEEKS) : "");
-  }
-
-  function showReport(sessionLog, answerLog, source, otherFiles, semicolonFiles) {
-    clearMessage();
-    const sessions = sessionLog.rows;
-    // A session closed before any answer is no game: it keeps a row but gets no number.
-    const games = sessions.filter((session) => session.answers > 0);
-    games.forEach((game, index) => {
-      game.number = index + 1;
-    });
-    byId("source").textContent = source;
-    const first = sessions[0].start;
-    const last = sessions[sessions.length - 1].start;
-    byId("period").textContent =
-      "기간: " + longDate(first) + (dateKey(first) === dateKey(last) ? "" : " ~ " + longDate(last));
-    byId("trend").textContent = trendSentence(games);
-    fillTotals(sessions, games, answerLog && answerLog.rows);
-    setNote(
-      "skipped-note",
-      sessionLog.skipped > 0 ? MESSAGES.sessionRowsSkipped(sessionLog.skipped) : "",
-    );
-    setNote(
-      "answer-skipped-note",
-      answerLog && answerLog.skipped > 0 ? MESSAGES.answerRowsSkipped(answerLog.skipped) : "",
-    );
-    const notes = [];
-    if (semicolonFiles > 0) {
-      notes.push(MESSAGES.semicolonNote(semicolonFiles));
-    }
-    if (otherFiles > semicolonFiles) {
-      notes.push(MESSAGES.otherFiles(otherFiles - semicolonFiles));
-    }
-    setNote("other-files-note", notes.join(" "));
-    fillTable(sessions);
-    report.hidden = false;
-    fillCharts(games);
-    fillAnswerDetails(answerLog, games);
-    byId("choose-title").textContent = "다른 기록 파일 열기";
-    const madeOn = byId("made-on");
-    madeOn.textContent = "만든 날: " + longDate(new Date());
-    madeOn.hidden = false;
-  }
-
-  // Picks, among several files, the one the game named so, else the first of that kind.
-  function pick(candidates, name) {
-    return candidates.find((file) => file.name === name) || candidates[0] || null;
-  }
-
-  // Shows the report of some files ({ name, text }): the session file and the answer log are
-  // told apart by their first line, whatever the files are called.
-  function present(files, source) {
-    const read = files.map((file) => ({ ...file, table: tableOf(file.text) }));
-    const known = (kind) => read.filter((file) => file.table && kindOfTable(file.table) === kind);
-    const sessionFile = pick(known("sessions"), SESSION_FILE_NAME);
-    const answerFile = pick(known("answers"), ANSWER_FILE_NAME);
-    const unknown = read.filter((file) => file.table && !kindOfTable(file.table));
-    const semicolonFiles = unknown.filter((file) => savedWithSemicolons(file.table)).length;
-    if (!sessionFile) {
-      if (semicolonFiles > 0) {
-        showProblem("problem", MESSAGES.semicolons);
-      } else if (answerFile) {
-        showProblem("problem", MESSAGES.onlyAnswers);
-      } else if (unknown.length === 0) {
-        showProblem("problem", MESSAGES.empty);
+function openStored() {
+  const stored = storedRecords();
+  storedButton.disabled = true;
+  showMessage("info", MESSAGES.reading);
+  const read = (name) => Promise.resolve().then(() => stored.readFile(name));
+  // A log of answers that cannot be read leaves the games to show.
+  Promise.all([read(FACTS.sessionFileName), read(FACTS.answerFileName).catch(() => "")])
+    .then(([sessionText, answerText]) => {
+      const found = storedFiles(sessionText, answerText);
+      if (found.problem) {
+        showProblem(found.problem.kind, found.problem.title, found.problem.detail);
       } else {
-        const missing = unknown.length === 1 ? missingOf(unknown[0].table, SESSION_COLUMNS) : [];
-        const detail = missing.length > 0 ? MESSAGES.missingColumns(missing) : "";
-        showProblem("problem", MESSAGES.unknownHeader, detail);
+        present(found.files, MESSAGES.storedSource);
       }
-      return;
-    }
-    const sessionLog = rowsOf(sessionFile.table, toSession);
-    if (sessionLog.rows.length === 0) {
-      if (sessionLog.skipped === 0) {
-        showProblem("info", MESSAGES.noSessions);
-      } else {
-        showProblem("problem", MESSAGES.noReadableRows, MESSAGES.skipped(sessionLog.skipped));
-      }
-      return;
-    }
-    // Rows come in the order the sessions ended; the report reads by when they began.
-    sessionLog.rows.sort((a, b) => a.start - b.start);
-    const answerLog = answerFile ? rowsOf(answerFile.table, toAnswer) : null;
-    const used = [sessionFile, answerFile].filter(Boolean).map((file) => file.name);
-    showReport(
-      sessionLog,
-      answerLog,
-      source || MESSAGES.fileSource(used),
-      unknown.length,
-      semicolonFiles,
-    );
-  }
-
-  // UTF-8, with the byte-order mark that the answer log and spreadsheet programs carry dropped.
-  function decode(bytes) {
-    return new TextDecoder("utf-8").decode(bytes);
-  }
-
-  function withoutBom(text) {
-    return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
-  }
-
-  function readFileText(file) {
-    return new Promise((resolve, reject) => {
-      const reader = new FileReader();
-      reader.onload = () => resolve(decode(new Uint8Array(reader.result)));
-      reader.onerror = () => reject(reader.error);
-      reader.readAsArrayBuffer(file);
+    })
+    .catch(() => showProblem("problem", MESSAGES.storedUnreadable))
+    .then(() => {
+      storedButton.disabled = false;
     });
-  }
+}
 
-  // Reads picked or dropped files; from a folder, only its CSV files are looked at.
-  function openFiles(fileList, fromFolder) {
-    let files = [...fileList];
-    if (fromFolder) {
-      files = files.filter((file) => /\.csv$/i.test(file.name)).slice(0, MAX_FOLDER_FILES);
-      if (files.length === 0) {
-        showProblem("problem", MESSAGES.noFiles);
-        return;
-      }
+byId("file-button").addEventListener("click", () => fileInput.click());
+byId("folder-button").addEventListener("click", () => folderInput.click());
+for (const input of [fileInput, folderInput]) {
+  input.addEventListener("change", () => {
+    if (input.files && input.files.length > 0) {
+      openFiles(input.files, input === folderInput);
     }
-    if (files.length === 0) {
-      return;
-    }
-    const small = files.filter((file) => file.size <= MAX_FILE_BYTES);
-    if (small.length === 0) {
-      showProblem("problem", MESSAGES.tooLarge);
-      return;
-    }
-    showMessage("info", MESSAGES.reading);
-    Promise.all(small.map((file) => readFileText(file).then((text) => ({ name: file.name, text }))))
-      .then((read) => present(read, null))
-      .catch(() => showProblem("problem", MESSAGES.unreadable));
-  }
-
-  // The files of a dropped folder (and its folders, a few levels down).
-  function filesOfEntry(entry, depth) {
-    if (entry.isFile) {
-      return new Promise((resolve) => entry.file((file) => resolve([file]), () => resolve([])));
-    }
-    if (!entry.isDirectory || depth > 3) {
-      return Promise.resolve([]);
-    }
-    const reader = entry.createReader();
-    const entries = [];
-    return new Promise((resolve) => {
-      const readMore = () =>
-        reader.readEntries(
-          (batch) => {
-            if (batch.length === 0) {
-              resolve(entries);
-            } else {
-              entries.push(...batch);
-              readMore();
-            }
-          },
-          () => resolve(entries),
-        );
-      readMore();
-    }).then((children) =>
-      Promise.all(children.map((child) => filesOfEntry(child, depth + 1))).then((lists) =>
-        lists.flat(),
-      ),
-    );
-  }
-
-  // The game's files as this browser keeps them, through the game page's records module.
-  function storedRecords() {
-    return window.ByeorisomRecords && typeof window.ByeorisomRecords.readFile === "function"
-      ? window.ByeorisomRecords
-      : null;
-  }
-
-  function openStored() {
-    const records = storedRecords();
-    storedButton.disabled = true;
-    showMessage("info", MESSAGES.reading);
-    const read = (name) => Promise.resolve().then(() => records.readFile(name));
-    // A log of answers that cannot be read leaves the games to show.
-    Promise.all([read(SESSION_FILE_NAME), read(ANSWER_FILE_NAME).catch(() => "")])
-      .then(([sessionText, answerText]) => {
-        if (typeof sessionText !== "string" || sessionText.trim() === "") {
-          showProblem("info", MESSAGES.storedNone);
-          return;
-        }
-        const files = [{ name: SESSION_FILE_NAME, text: withoutBom(sessionText) }];
-        if (typeof answerText === "string" && answerText.trim() !== "") {
-          files.push({ name: ANSWER_FILE_NAME, text: withoutBom(answerText) });
-        }
-        present(files, MESSAGES.storedSource);
-      })
-      .catch(() => showProblem("problem", MESSAGES.storedUnreadable))
-      .then(() => {
-        storedButton.disabled = false;
-      });
-  }
-
-  byId("file-button").addEventListener("click", () => fileInput.click());
-  byId("folder-button").addEventListener("click", () => folderInput.click());
-  for (const input of [fileInput, folderInput]) {
-    input.addEventListener("change", () => {
-      if (input.files && input.files.length > 0) {
-        openFiles(input.files, input === folderInput);
-      }
-      // Picking the same file again, after the game wrote more, reads it afresh.
-      input.value = "";
-    });
-  }
-
-  // Files or a folder dropped anywhere on the page are read, never opened by the browser in
-  // its place.
-  let dragDepth = 0;
-  document.addEventListener("dragenter", (event) => {
-    event.preventDefault();
-    dragDepth++;
-    dropZone.classList.add("dragging");
+    // Picking the same file again, after the game wrote more, reads it afresh.
+    input.value = "";
   });
-  document.addEventListener("dragleave", () => {
-    dragDepth = Math.max(0, dragDepth - 1);
-    if (dragDepth === 0) {
-      dropZone.classList.remove("dragging");
-    }
-  });
-  document.addEventListener("dragover", (event) => {
-    event.preventDefault();
-    if (event.dataTransfer) {
-      event.dataTransfer.dropEffect = "copy";
-    }
-  });
-  document.addEventListener("drop", (event) => {
-    event.preventDefault();
-    dragDepth = 0;
+}
+
+// Files or a folder dropped anywhere on the page are read, never opened by the browser in
+// its place.
+let dragDepth = 0;
+document.addEventListener("dragenter", (event) => {
+  event.preventDefault();
+  dragDepth++;
+  dropZone.classList.add("dragging");
+});
+document.addEventListener("dragleave", () => {
+  dragDepth = Math.max(0, dragDepth - 1);
+  if (dragDepth === 0) {
     dropZone.classList.remove("dragging");
-    const transfer = event.dataTransfer;
-    if (!transfer) {
-      return;
-    }
-    // Entries must be taken while the drop is being handled; their files can come later.
-    const entries = [...(transfer.items || [])]
-      .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
-      .filter(Boolean);
-    if (entries.some((entry) => entry.isDirectory)) {
-      Promise.all(entries.map((entry) => filesOfEntry(entry, 0))).then((lists) =>
-        openFiles(lists.flat(), true),
-      );
-    } else if (transfer.files && transfer.files.length > 0) {
-      openFiles(transfer.files, false);
-    }
-  });
-
-  byId("print-button").addEventListener("click", () => window.print());
-
-  // Turning a tablet or resizing the window redraws the charts for their new width.
-  window.addEventListener("resize", () => {
-    const width = byId("weekly-chart").clientWidth;
-    if (charted && !report.hidden && width > 0 && width !== chartedWidth) {
-      fillCharts(charted);
-    }
-  });
-
-  // The game exists only where the browser build is served; the copy installed with the
-  // program is opened straight from the disk.
-  const served = location.protocol === "http:" || location.protocol === "https:";
-  byId("game-link-line").hidden = !served;
-  // Opened for one player of a records server (report_server.js fills it from there).
-  const fromServer = served && new URLSearchParams(location.search).has("player");
-  exported.present = present;
-  exported.showProblem = showProblem;
-  exported.showMessage = showMessage;
-  const records = fromServer ? null : storedRecords();
-  byId("file-help").textContent = records ? HELP.browser : served ? HELP.served : HELP.installed;
-  if (!records) {
-    // With no records at hand, picking the files is the first thing to do.
-    byId("file-button").classList.replace("secondary", "primary");
   }
-  if (records) {
-    // Opened from the game: this browser's records at once, without a click.
-    storedButton.hidden = false;
-    storedButton.addEventListener("click", openStored);
-    openStored();
+});
+document.addEventListener("dragover", (event) => {
+  event.preventDefault();
+  if (event.dataTransfer) {
+    event.dataTransfer.dropEffect = "copy";
   }
-})();
+});
+document.addEventListener("drop", (event) => {
+  event.preventDefault();
+  dragDepth = 0;
+  dropZone.classList.remove("dragging");
+  const transfer = event.dataTransfer;
+  if (!transfer) {
+    return;
+  }
+  // Entries must be taken while the drop is being handled; their files can come later.
+  const entries = [...(transfer.items || [])]
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+    .filter(Boolean);
+  if (entries.some((entry) => entry.isDirectory)) {
+    Promise.all(entries.map((entry) => filesOfEntry(entry, 0))).then((lists) =>
+      openFiles(lists.flat(), true),
+    );
+  } else if (transfer.files && transfer.files.length > 0) {
+    openFiles(transfer.files, false);
+  }
+});
+
+byId("print-button").addEventListener("click", () => window.print());
+
+// Turning a tablet or resizing the window redraws the charts for their new width.
+window.addEventListener("resize", () => {
+  const width = byId("weekly-chart").clientWidth;
+  if (charted && !report.hidden && width > 0 && width !== chartedWidth) {
+    fillCharts(charted);
+  }
+});
+
+// The game exists only where the browser build is served; the copy installed with the
+// program is opened straight from the disk.
+const served = location.protocol === "http:" || location.protocol === "https:";
+byId("game-link-line").hidden = !served;
+// Opened for one player of a records server (report_server.js fills it from there).
+const fromServer = served && new URLSearchParams(location.search).has("player");
+const stored = fromServer ? null : storedRecords();
+byId("file-help").textContent = stored ? HELP.browser : served ? HELP.served : HELP.installed;
+if (!stored) {
+  // With no records at hand, picking the files is the first thing to do.
+  byId("file-button").classList.replace("secondary", "primary");
+}
+if (stored) {
+  // Opened from the game: this browser's records at once, without a click.
+  storedButton.hidden = false;
+  storedButton.addEventListener("click", openStored);
+  openStored();
+}

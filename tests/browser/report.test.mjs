@@ -29,6 +29,7 @@ const SEOUL = { timezoneId: "Asia/Seoul" };
 const PAGE_FILES = [
   "/report.html",
   "/report.js",
+  "/report_model.js",
   "/report.css",
   "/facts.js",
   "/records.js",
@@ -41,23 +42,16 @@ const EIGHT_WEEKS = makeEightWeeks();
 
 const MESSAGES = {
   empty: "파일이 비어 있습니다. 게임을 한 번 이상 한 뒤의 기록 파일을 골라 주세요.",
-  noSessions: "이 파일에는 아직 게임 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
   unknownHeader:
     "벼리솜 기록 파일이 아닌 것 같습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 파일을 골라 주세요.",
   onlyAnswers:
     "답 기록 파일만 있습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 게임 기록 파일도 함께 골라 주세요.",
-  noReadableRows: "읽을 수 있는 게임 기록이 없습니다.",
   storedNone:
     "이 브라우저에 저장된 기록이 없습니다. 이 브라우저에서 게임을 한 번 하고 나면 기록이 생깁니다.",
   storedUnreadable:
       "이 브라우저에 저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 잠시 뒤 화면을 새로 고쳐 보세요.",
   needAnswerLog:
     "규칙 종류별·약별 정답률과 응답 시간은 답 기록 파일(vantel_55_medication_prospective_answers.csv)이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
-  semicolons:
-    "이 파일은 항목이 쉼표(,)가 아니라 세미콜론(;)으로 나뉘어 저장되어 있어 읽을 수 없습니다. " +
-    "표 계산 프로그램에서 '다른 이름으로 저장'을 눌러 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 " +
-    "저장하시거나, 게임 화면의 '기록 내려받기'로 받은 원래 파일을 골라 주세요.",
-  skipped: (count) => `형식이 맞지 않는 줄 ${count}개는 건너뛰었습니다.`,
   sessionRowsSkipped: (count) => `게임 기록 파일에서 형식이 맞지 않는 ${count}줄을 건너뛰었습니다.`,
   answerRowsSkipped: (count) => `답 기록 파일에서 형식이 맞지 않는 ${count}줄을 건너뛰었습니다.`,
 };
@@ -386,17 +380,11 @@ test("the sentence's accuracy is the totals' one; points labelled at their own d
     assert.match(await page.locator("#zero-columns-note").textContent(), /levels_cleared.*hints_used.*restarts.*언제나 0/);
     assert.ok(await page.locator("#zero-columns-note").isVisible());
 
-    // Weeks apart, with a short game in the first two: the comparison says it leaves it out.
+    // Weeks apart (their trend is checked under Node), beside a file saved with semicolons.
     const later = ONE_WEEK.replaceAll("2026-12-16", "2026-11-02").replaceAll("2026-12-18", "2026-11-04") +
       "vantel_55_medication_prospective,completed,2026-12-14T10:00:00,2026-12-14T10:30:00,1800,ko,0,20,5,0,0,20\r\n";
     await page.setInputFiles("#file-input", csv(SESSION_FILE_NAME, later));
     await waitForRows(page, 4);
-    const compared = await shown(page);
-    assert.equal(
-      compared.trend,
-      "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 71%입니다.",
-    );
-    assert.equal(compared.totals.accuracy[0], "71%");
     const semicolonAnswers = csv(ANSWER_FILE_NAME, "session_started_at;level;question;kind;medicine;chosen;answer;correct;response_ms\r\n");
     await page.setInputFiles("#file-input", [csv(SESSION_FILE_NAME, later), semicolonAnswers]);
     await page.waitForFunction(() => !document.getElementById("other-files-note").hidden);
@@ -589,11 +577,10 @@ test("a dropped file with a BOM, quoted commas, quotes and line breaks, mixed li
   }
 });
 
+// Which message each kind of file gets is checked under Node (tests/report); here, that the
+// message takes the report's place.
 test("files the report cannot use: a Korean message in place of the report", async () => {
   const csv = (text) => ({ name: "기록.csv", mimeType: "text/csv", buffer: Buffer.from(text) });
-  const header =
-    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions," +
-    "wrong_actions,hints_used,restarts,score\r\n";
   const cases = [
     [
       "another program's CSV",
@@ -601,29 +588,9 @@ test("files the report cannot use: a Korean message in place of the report", asy
       MESSAGES.unknownHeader,
       "파일 첫 줄에 꼭 있어야 할 항목이 없습니다: status, started_at, duration_seconds, correct_actions, wrong_actions",
     ],
-    [
-      "a header without the answer columns",
-      csv("game,status,started_at,duration_seconds\r\nx,completed,2025-03-03T10:00:00,60\r\n"),
-      MESSAGES.unknownHeader,
-      "파일 첫 줄에 꼭 있어야 할 항목이 없습니다: correct_actions, wrong_actions",
-    ],
     ["a picture", path.join(WEB_ROOT, "favicon.svg"), MESSAGES.unknownHeader, null],
     ["an empty file", csv(""), MESSAGES.empty, ""],
-    ["only line ends", csv("\r\n\n\r\n"), MESSAGES.empty, ""],
-    ["only the header", csv(header), MESSAGES.noSessions, ""],
-    [
-      "no row readable",
-      csv(header + "x,completed\r\n"),
-      MESSAGES.noReadableRows,
-      MESSAGES.skipped(1),
-    ],
     ["the answer log alone", eightWeeks(ANSWER_FILE_NAME), MESSAGES.onlyAnswers, ""],
-    [
-      "the session file saved again with semicolons",
-      csv(header.replaceAll(",", ";") + "x;completed;2025-03-03T10:00:00\r\n"),
-      MESSAGES.semicolons,
-      "",
-    ],
   ];
   const browser = await openReport();
   const { page, close } = browser;
@@ -648,33 +615,18 @@ test("files the report cannot use: a Korean message in place of the report", asy
   }
 });
 
-// Session files as the desktop game leaves them: records without a header line (the file
-// was empty when the game found it, or two games finished together), and older records
-// glued onto a line that had no line end. Every record is read; only the junk is skipped.
-test("session files without a header or with glued and junk lines: every record read", async () => {
-  const csv = (text) => ({ name: "기록.csv", mimeType: "text/csv", buffer: Buffer.from(text) });
+// A session file as the desktop game may leave it: older records glued onto a line that had
+// no line end, and junk. Every record is in the table, the junk counted beside it (the other
+// forms, records without a header line among them, are read under Node in tests/report).
+test("a session file with glued and junk lines: every record read", async () => {
   const day = (date, weekday) => `2025년 3월 ${date}일 (${weekday}) 오전 10:00`;
-  const record = (date) =>
-    `vantel_55_medication_prospective,completed,2025-03-0${date}T10:00:00,` +
-    `2025-03-0${date}T10:10:00,600,ko,0,8,2,0,0,8\r\n`;
-  const header =
-    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions," +
-    "wrong_actions,hints_used,restarts,score\r\n";
   const cases = [
-    ["records without a header", fixture("sessions_headerless.csv"), [day(3, "월"), day(4, "화")], 0],
     [
       "glued and junk lines",
       fixture("sessions_glued.csv"),
       [day(3, "월"), day(4, "화"), day(5, "수"), day(6, "목"), day(7, "금"), day(8, "토")],
       2,
     ],
-    [
-      "a record before the header, from older games finishing together",
-      csv(record(3) + header + record(4)),
-      [day(3, "월"), day(4, "화")],
-      0,
-    ],
-    ["junk before any record", csv("\x01\x02junk\r\n" + record(5)), [day(5, "수")], 1],
   ];
   const browser = await openReport();
   const { page, close } = browser;
