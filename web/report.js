@@ -470,7 +470,23 @@ function readFileText(file) {
 }
 
 // Reads picked or dropped files; from a folder, only its CSV files are looked at.
+// Reading takes a while: what the caregiver opened last is what the page shows, whichever
+// read ends last (this browser's records read at start must not replace a file picked
+// meanwhile).
+let latestOpening = 0;
+const newOpening = () => {
+  latestOpening += 1;
+  const opening = latestOpening;
+  return (show) =>
+    (...args) => {
+      if (opening === latestOpening) {
+        show(...args);
+      }
+    };
+};
+
 function openFiles(fileList, fromFolder) {
+  const ifLatest = newOpening();
   const chosen = filesToRead(fileList, fromFolder);
   if (chosen.problem) {
     showProblem(chosen.problem.kind, chosen.problem.title, chosen.problem.detail);
@@ -483,8 +499,8 @@ function openFiles(fileList, fromFolder) {
   Promise.all(
     chosen.files.map((file) => readFileText(file).then((text) => ({ name: file.name, text }))),
   )
-    .then((read) => present(read, null))
-    .catch(() => showProblem("problem", MESSAGES.unreadable));
+    .then(ifLatest((read) => present(read, null)))
+    .catch(ifLatest(() => showProblem("problem", MESSAGES.unreadable)));
 }
 
 // The files of a dropped folder (and its folders, a few levels down).
@@ -524,21 +540,24 @@ function storedRecords() {
 }
 
 function openStored() {
+  const ifLatest = newOpening();
   const stored = storedRecords();
   storedButton.disabled = true;
   showMessage("info", MESSAGES.reading);
   const read = (name) => Promise.resolve().then(() => stored.readFile(name));
   // A log of answers that cannot be read leaves the games to show.
   Promise.all([read(FACTS.sessionFileName), read(FACTS.answerFileName).catch(() => "")])
-    .then(([sessionText, answerText]) => {
-      const found = storedFiles(sessionText, answerText);
-      if (found.problem) {
-        showProblem(found.problem.kind, found.problem.title, found.problem.detail);
-      } else {
-        present(found.files, MESSAGES.storedSource);
-      }
-    })
-    .catch(() => showProblem("problem", MESSAGES.storedUnreadable))
+    .then(
+      ifLatest(([sessionText, answerText]) => {
+        const found = storedFiles(sessionText, answerText);
+        if (found.problem) {
+          showProblem(found.problem.kind, found.problem.title, found.problem.detail);
+        } else {
+          present(found.files, MESSAGES.storedSource);
+        }
+      }),
+    )
+    .catch(ifLatest(() => showProblem("problem", MESSAGES.storedUnreadable)))
     .then(() => {
       storedButton.disabled = false;
     });
@@ -613,7 +632,8 @@ const served = location.protocol === "http:" || location.protocol === "https:";
 byId("game-link-line").hidden = !served;
 // Opened for one player of a records server (report_server.js fills it from there).
 const fromServer = served && new URLSearchParams(location.search).has("player");
-const stored = fromServer ? null : storedRecords();
+// The game keeps its records under its own address; a copy opened from the disk has none.
+const stored = served && !fromServer ? storedRecords() : null;
 byId("file-help").textContent = stored ? HELP.browser : served ? HELP.served : HELP.installed;
 if (!stored) {
   // With no records at hand, picking the files is the first thing to do.

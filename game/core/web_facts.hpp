@@ -7,7 +7,7 @@
 
 namespace byeorisom {
 
-// The whole text of web/facts.js: one assignment to window.BYEORISOM_FACTS.
+// The whole text of web/facts.js: a module exporting FACTS.
 std::string web_facts_js();
 
 }  // namespace byeorisom

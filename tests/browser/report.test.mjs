@@ -26,18 +26,7 @@ const SCREENSHOTS = process.env.BYEORISOM_SCREENSHOTS || "";
 // A clock far from UTC: a date read or keyed as UTC anywhere lands on the wrong day or week.
 const SEOUL = { timezoneId: "Asia/Seoul" };
 // The only requests the report may make: its own files.
-const PAGE_FILES = [
-  "/report.html",
-  "/report.js",
-  "/report_model.js",
-  "/report.css",
-  "/facts.js",
-  "/records.js",
-  "/pairing.js",
-  "/report_server.js",
-  "/server_files.js",
-  "/favicon.svg",
-];
+const PAGE_FILES = ["/report.html", "/report.bundle.js", "/report.css", "/favicon.svg"];
 const EIGHT_WEEKS = makeEightWeeks();
 
 const MESSAGES = {
@@ -117,32 +106,38 @@ async function openReport(options = DESKTOP, url = server.url + "report.html", r
       browser.missing.push(new URL(response.url()).pathname);
     }
   });
-  await browser.page.route("**/records.js", (route) =>
-    records
-      ? route.fulfill({ contentType: "text/javascript", body: "" })
-      : route.fulfill({ status: 404, contentType: "text/plain", body: "not found" }),
-  );
-  if (records) {
-    await browser.page.addInitScript((files) => {
-      window.ByeorisomRecords = {
-        readFile: (name) =>
-          files === "fail"
-            ? Promise.reject(new Error("storage"))
-            : Promise.resolve(Object.hasOwn(files, name) ? files[name] : ""),
+  // This browser's records, as the game leaves them journalled before they reach its
+  // store; "fail" is a store that cannot be opened.
+  if (records === "fail") {
+    await browser.page.addInitScript(() => {
+      IDBFactory.prototype.open = () => {
+        throw new DOMException("refused", "UnknownError");
       };
+    });
+  } else if (records) {
+    await browser.page.addInitScript((files) => {
+      Object.entries(files).forEach(([file, text], order) => {
+        const lineEnd = text.indexOf("\n") + 1;
+        const entry = {
+          id: "seeded-" + order,
+          file,
+          header: text.slice(0, lineEnd),
+          text: text.slice(lineEnd),
+          at: 1,
+          seq: order,
+        };
+        localStorage.setItem("byeorisom-record:" + entry.id, JSON.stringify(entry));
+      });
     }, records);
   }
   await browser.page.goto(url);
   return browser;
 }
 
-// The page's errors, less the console line of a records module that is not there; that one
-// must be the only file missing.
+// The page's errors; none of its files may be missing.
 function pageErrors({ errors, missing }) {
-  for (const file of missing) {
-    assert.equal(file, "/records.js", `missing file ${file}`);
-  }
-  return errors.filter((error) => !error.startsWith("Failed to load resource"));
+  assert.deepEqual(missing, [], "files missing");
+  return errors;
 }
 
 // What the page shows: the message or the report with its table, charts and totals.
@@ -235,7 +230,7 @@ function assertOnlyPageFiles(requests) {
     assert.ok(url.startsWith(server.url), `request outside the page: ${url}`);
     return new URL(url).pathname;
   });
-  assert.ok(paths.includes("/report.js"), `requests seen: ${paths}`);
+  assert.ok(paths.includes("/report.bundle.js"), `requests seen: ${paths}`);
   for (const asked of paths) {
     assert.ok(PAGE_FILES.includes(asked), `request for ${asked}`);
   }
@@ -245,8 +240,9 @@ test("a few sessions: table rows, points on a date axis, weekly minutes and tota
   const browser = await openReport();
   const { page, requests, close } = browser;
   try {
-    // No records module here: the files are picked, and the help says where they come from.
-    assert.equal(await page.locator("#stored-button").isVisible(), false);
+    // Nothing played in this browser yet: the files are picked, and the help says where
+    // they come from.
+    await waitForMessage(page, MESSAGES.storedNone);
     assert.match(await page.locator("#file-help").textContent(), /기록 내려받기/);
     await page.setInputFiles("#file-input", fixture("sessions_few.csv"));
     await waitForRows(page, FEW_ROWS.length);
@@ -657,7 +653,7 @@ test("the copy installed with the program, opened from the disk: bad rows skippe
   // Installed, the report's files sit in a folder of their own, without the game and
   // without the browser's record store.
   const folder = await mkdtemp(path.join(os.tmpdir(), "byeorisom-doc-"));
-  for (const file of ["report.html", "report.js", "report.css", "facts.js"]) {
+  for (const file of ["report.html", "report.bundle.js", "report.css"]) {
     await copyFile(path.join(WEB_ROOT, file), path.join(folder, file));
   }
   const url = pathToFileURL(path.join(folder, "report.html")).href;
@@ -687,7 +683,7 @@ test("the copy installed with the program, opened from the disk: bad rows skippe
   }
 });
 
-const GAME_BUILT = ["byeorisom.js", "byeorisom.wasm", "records.js"].every((file) =>
+const GAME_BUILT = ["byeorisom.js", "byeorisom.wasm"].every((file) =>
   existsSync(path.join(WEB_ROOT, file)),
 );
 
@@ -696,7 +692,7 @@ test(
   {
     skip: GAME_BUILT
       ? false
-      : "web/byeorisom.js or web/records.js is missing (scripts/build_web.sh)",
+      : "web/byeorisom.js is missing (scripts/build_web.sh)",
   },
   async () => {
     const { page, errors, close } = await openBrowser({ ...DESKTOP, ...SEOUL });
@@ -710,16 +706,15 @@ test(
       await page.keyboard.press("Escape");
       await page.locator("#menu").waitFor({ state: "visible" });
 
-      // The game saves in the background: wait until the records module can read the row,
-      // so that the report is not raced against the save.
-      await page.goto(server.url + "report.html");
+      // The game saves in the background: wait until its records can be read back, so
+      // that the report is not raced against the save.
       await page.waitForFunction(
         (name) =>
           window.ByeorisomRecords.readFile(name).then((text) => text.split("\n").length > 2),
         SESSION_FILE_NAME,
         { polling: 100, timeout: 10000 },
       );
-      await page.reload();
+      await page.goto(server.url + "report.html");
       await waitForRows(page, 1);
       const report = await shown(page);
       const [number, when, minutes, result, right, wrong, accuracy] = report.rows[0];

@@ -11,4 +11,6 @@ scripts/build_web.sh
 
 scripts/install_deps.sh browser-test
 
+# The report's figures and sentences, without a browser; then the pages in Chromium.
+node --test tests/report/
 node --test tests/browser/
