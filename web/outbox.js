@@ -3,9 +3,9 @@
 // once the server has acknowledged it. Batches go in the order the records were made; a
 // failed send is tried again later, sooner when the network or the page comes back.
 import { pairing } from "./pairing.js";
+import { openRecordDatabase, RECORD_STORE as STORE } from "./record_database.js";
 
 const DATABASE = "byeorisom-outbox";
-const STORE = "records";
 const ENDPOINT = "api/v1/records";
 // The server takes at most this many records a request.
 const BATCH_SIZE = 500;
@@ -14,29 +14,7 @@ const LAST_RETRY_MS = 20000;
 // Only one tab of this browser sends at a time.
 const SEND_LOCK = "byeorisom-outbox-send";
 
-function openDatabase() {
-  return new Promise((resolve, reject) => {
-    let request;
-    try {
-      request = window.indexedDB.open(DATABASE, 1);
-    } catch (error) {
-      reject(error);
-      return;
-    }
-    request.onupgradeneeded = () => {
-      // Keys grow with each record added, so reading by key is reading in play order.
-      const store = request.result.createObjectStore(STORE, { autoIncrement: true });
-      store.createIndex("id", "id", { unique: true });
-    };
-    request.onsuccess = () => {
-      const database = request.result;
-      database.onversionchange = () => database.close();
-      resolve(database);
-    };
-    request.onerror = () => reject(request.error);
-    request.onblocked = () => reject(new Error("blocked"));
-  });
-}
+const openDatabase = () => openRecordDatabase(DATABASE);
 
 // Runs `work(store, done)` in one transaction; resolves with what `done` was given once
 // the transaction has committed.

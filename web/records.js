@@ -4,9 +4,9 @@
 // and kept once by its id, a session's own record over a copy recovered for it.
 import { outbox } from "./outbox.js";
 import { pairing } from "./pairing.js";
+import { openRecordDatabase, RECORD_STORE as STORE } from "./record_database.js";
 
 const DATABASE = "byeorisom-records";
-const STORE = "records";
 const RECORD_KEY = "byeorisom-record:";
 const OPEN_KEY = "byeorisom-open:";
 const ALIVE_KEY = "byeorisom-alive:";
@@ -132,34 +132,18 @@ function openDatabase() {
   if (connection) {
     return connection;
   }
-  const opening = new Promise((resolve, reject) => {
-    let request;
-    try {
-      request = window.indexedDB.open(DATABASE, 1);
-    } catch (error) {
-      reject(error);
-      return;
-    }
-    request.onupgradeneeded = () => {
-      const store = request.result.createObjectStore(STORE, { autoIncrement: true });
-      store.createIndex("id", "id", { unique: true });
+  const opening = openRecordDatabase(DATABASE).then((database) => {
+    const forget = () => {
+      if (connection === opening) {
+        connection = null;
+      }
     };
-    request.onsuccess = () => {
-      const database = request.result;
-      const forget = () => {
-        if (connection === opening) {
-          connection = null;
-        }
-      };
-      database.onversionchange = () => {
-        database.close();
-        forget();
-      };
-      database.onclose = forget;
-      resolve(database);
+    database.onversionchange = () => {
+      database.close();
+      forget();
     };
-    request.onerror = () => reject(request.error);
-    request.onblocked = () => reject(new Error("blocked"));
+    database.onclose = forget;
+    return database;
   });
   connection = opening;
   opening.catch(() => {

@@ -985,25 +985,19 @@
     refresh
   };
 
-  // outbox.js
-  var DATABASE = "byeorisom-outbox";
-  var STORE = "records";
-  var ENDPOINT = "api/v1/records";
-  var BATCH_SIZE = 500;
-  var FIRST_RETRY_MS = 1e3;
-  var LAST_RETRY_MS = 2e4;
-  var SEND_LOCK = "byeorisom-outbox-send";
-  function openDatabase() {
+  // record_database.js
+  var RECORD_STORE = "records";
+  function openRecordDatabase(name) {
     return new Promise((resolve, reject) => {
       let request2;
       try {
-        request2 = window.indexedDB.open(DATABASE, 1);
+        request2 = window.indexedDB.open(name, 1);
       } catch (error) {
         reject(error);
         return;
       }
       request2.onupgradeneeded = () => {
-        const store = request2.result.createObjectStore(STORE, { autoIncrement: true });
+        const store = request2.result.createObjectStore(RECORD_STORE, { autoIncrement: true });
         store.createIndex("id", "id", { unique: true });
       };
       request2.onsuccess = () => {
@@ -1015,14 +1009,23 @@
       request2.onblocked = () => reject(new Error("blocked"));
     });
   }
+
+  // outbox.js
+  var DATABASE = "byeorisom-outbox";
+  var ENDPOINT = "api/v1/records";
+  var BATCH_SIZE = 500;
+  var FIRST_RETRY_MS = 1e3;
+  var LAST_RETRY_MS = 2e4;
+  var SEND_LOCK = "byeorisom-outbox-send";
+  var openDatabase = () => openRecordDatabase(DATABASE);
   function transact(mode, work) {
     return openDatabase().then(
       (database) => new Promise((resolve, reject) => {
         let result;
         let transaction;
         try {
-          transaction = database.transaction(STORE, mode);
-          work(transaction.objectStore(STORE), (value) => {
+          transaction = database.transaction(RECORD_STORE, mode);
+          work(transaction.objectStore(RECORD_STORE), (value) => {
             result = value;
           });
         } catch (error) {
@@ -1211,7 +1214,6 @@
 
   // records.js
   var DATABASE2 = "byeorisom-records";
-  var STORE2 = "records";
   var RECORD_KEY = "byeorisom-record:";
   var OPEN_KEY = "byeorisom-open:";
   var ALIVE_KEY = "byeorisom-alive:";
@@ -1299,34 +1301,18 @@
     if (connection) {
       return connection;
     }
-    const opening = new Promise((resolve, reject) => {
-      let request2;
-      try {
-        request2 = window.indexedDB.open(DATABASE2, 1);
-      } catch (error) {
-        reject(error);
-        return;
-      }
-      request2.onupgradeneeded = () => {
-        const store = request2.result.createObjectStore(STORE2, { autoIncrement: true });
-        store.createIndex("id", "id", { unique: true });
+    const opening = openRecordDatabase(DATABASE2).then((database) => {
+      const forget = () => {
+        if (connection === opening) {
+          connection = null;
+        }
       };
-      request2.onsuccess = () => {
-        const database = request2.result;
-        const forget = () => {
-          if (connection === opening) {
-            connection = null;
-          }
-        };
-        database.onversionchange = () => {
-          database.close();
-          forget();
-        };
-        database.onclose = forget;
-        resolve(database);
+      database.onversionchange = () => {
+        database.close();
+        forget();
       };
-      request2.onerror = () => reject(request2.error);
-      request2.onblocked = () => reject(new Error("blocked"));
+      database.onclose = forget;
+      return database;
     });
     connection = opening;
     opening.catch(() => {
@@ -1338,7 +1324,7 @@
   }
   function transactionOn(database, mode) {
     try {
-      return database.transaction(STORE2, mode);
+      return database.transaction(RECORD_STORE, mode);
     } catch (error) {
       connection = null;
       throw error;
@@ -1362,7 +1348,7 @@
         let transaction;
         try {
           transaction = transactionOn(database, "readwrite");
-          const store = transaction.objectStore(STORE2);
+          const store = transaction.objectStore(RECORD_STORE);
           const lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
           lookup.onsuccess = () => {
             const cursor = lookup.result;
@@ -1397,7 +1383,7 @@
         const records2 = [];
         try {
           const transaction = transactionOn(database, "readonly");
-          const request2 = transaction.objectStore(STORE2).openCursor();
+          const request2 = transaction.objectStore(RECORD_STORE).openCursor();
           request2.onsuccess = () => {
             const cursor = request2.result;
             if (cursor) {

@@ -12,6 +12,7 @@ const FILES = [
   "./index.html",
   "./facts.js",
   "./records.js",
+  "./record_database.js",
   "./host.js",
   "./host.css",
   "./medicines.js",
