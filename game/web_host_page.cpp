@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <utility>
 
 #include "fallback_record_store.hpp"
@@ -315,6 +316,21 @@ std::optional<CanvasMetrics> BrowserHostPage::canvas_metrics() {
                          field(4), field(5), field(6), field(7)};
 }
 
+namespace {
+
+// A text the page handed over in memory it took with malloc (the js_ functions above give
+// its length in bytes, so a NUL inside is kept), or none when the page gave none.
+std::optional<std::string> take_page_text(char* (*ask_page)(int* length)) {
+    int length = 0;
+    const std::unique_ptr<char, decltype(&std::free)> text(ask_page(&length), &std::free);
+    if (!text) {
+        return std::nullopt;
+    }
+    return std::string(text.get(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
 bool BrowserHostPage::has_bridge() {
     return js_has_bridge() != 0;
 }
@@ -324,14 +340,7 @@ bool BrowserHostPage::focus_canvas() {
 }
 
 std::optional<std::string> BrowserHostPage::consume_action() {
-    int length = 0;
-    char* text = js_consume_action(&length);
-    if (text == nullptr) {
-        return std::nullopt;
-    }
-    std::string word(text, static_cast<std::size_t>(length));
-    std::free(text);
-    return word;
+    return take_page_text(js_consume_action);
 }
 
 bool BrowserHostPage::set_state(const std::string& json_text, const std::string& frame_json) {
@@ -343,14 +352,7 @@ void BrowserHostPage::level_finished(int level) {
 }
 
 std::optional<std::string> BrowserHostPage::medicines_json() {
-    int length = 0;
-    char* text = js_medicines_json(&length);
-    if (text == nullptr) {
-        return std::nullopt;
-    }
-    std::string json(text, static_cast<std::size_t>(length));
-    std::free(text);
-    return json;
+    return take_page_text(js_medicines_json);
 }
 
 bool BrowserRecordStore::append(const std::string& file_name, const std::string& header,
