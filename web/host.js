@@ -4,6 +4,7 @@
 // of the game's texts, menu and dialogs from its state, and the download of the record files
 // kept by records.js.
 import { FACTS } from "./facts.js";
+import { gameCode, gameScript, keptCopies } from "./game_files.js";
 import { medicines } from "./medicines.js";
 import { pairing } from "./pairing.js";
 import { records } from "./records.js";
@@ -1062,25 +1063,6 @@ window.addEventListener("byeorisom-records-unkept", () => {
 
 // ---- Loading the game ----
 
-// The service worker's store (sw.js). On a first visit no worker stands between the page
-// and the server yet: the page puts the game it downloaded there itself, so that the
-// worker, registered once the game runs, need not download it a second time.
-const WORKER_CACHE = "byeorisom-v1";
-const keptCopies = [];
-
-function keepCopy(url, response) {
-  const workerKeepsIt = "serviceWorker" in navigator && navigator.serviceWorker.controller;
-  if (!window.caches || workerKeepsIt) {
-    return;
-  }
-  keptCopies.push(
-    caches
-      .open(WORKER_CACHE)
-      .then((cache) => cache.put(url, response))
-      .catch(() => {}),
-  );
-}
-
 // After one visit the game starts without a network (the kept files are updated on every
 // visit that reaches the server). Registered once the game has started, so its own
 // downloads do not slow the start.
@@ -1101,21 +1083,6 @@ function gameFileMissing() {
   registerWorker();
 }
 
-// The game's code is fetched and compiled from the start, while its script downloads.
-const gameModule = fetch("byeorisom.wasm", { credentials: "same-origin" })
-  .then((response) => {
-    if (!response.ok) {
-      throw new Error("byeorisom.wasm: " + response.status);
-    }
-    keepCopy("byeorisom.wasm", response.clone());
-    const type = response.headers.get("Content-Type") || "";
-    return WebAssembly.compileStreaming && type.startsWith("application/wasm")
-      ? WebAssembly.compileStreaming(response)
-      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  });
-// Without a game file the script's own handling says so; the promise is only read there.
-gameModule.catch(() => {});
-
 // The game keeps its records and reads the player's medicine list through these two, which
 // it looks up on the page by name.
 window.ByeorisomRecords = records;
@@ -1131,7 +1098,7 @@ window.Module = {
     registerWorker();
   },
   instantiateWasm(imports, receiveInstance) {
-    gameModule
+    gameCode
       .then((module) =>
         WebAssembly.instantiate(module, imports).then((instance) =>
           receiveInstance(instance, module),
@@ -1162,19 +1129,10 @@ function runGameScript(url) {
   document.body.appendChild(script);
 }
 
-// The script is fetched as text, kept, and run from that same copy; where fetching does
+// The script, fetched as text from the start, runs from that same copy; where fetching does
 // not work (a page opened from the disk) it is loaded the plain way.
-fetch("byeorisom.js", { credentials: "same-origin" })
-  .then((response) => {
-    if (!response.ok) {
-      throw new Error("byeorisom.js: " + response.status);
-    }
-    keepCopy("byeorisom.js", response.clone());
-    return response.blob();
-  })
-  .then(
-    (code) =>
-      runGameScript(URL.createObjectURL(new Blob([code], { type: "text/javascript" }))),
-    (error) =>
-      String(error).includes("byeorisom.js:") ? gameFileMissing() : runGameScript("byeorisom.js"),
-  );
+gameScript.then(
+  (code) => runGameScript(URL.createObjectURL(new Blob([code], { type: "text/javascript" }))),
+  (error) =>
+    String(error).includes("byeorisom.js:") ? gameFileMissing() : runGameScript("byeorisom.js"),
+);

@@ -14,6 +14,7 @@ const FILES = [
   "./records.js",
   "./record_database.js",
   "./host.js",
+  "./game_files.js",
   "./host.css",
   "./medicines.js",
   "./medicines.css",
