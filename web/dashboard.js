@@ -1,6 +1,6 @@
 // The caregivers' dashboard: signs in against the records server, lists the players this
-// caregiver may see (the last game, games this week, the report's trend sentence from
-// the report's model), opens one player with the full report and the two record files, and gives the
+// caregiver may see (the last game, games this week, the report's trend sentence from its
+// model), opens one player with the full report and the two record files, and gives the
 // centre's admin the players, caregivers, pairing codes, tablets and medicine lists. Every
 // text from the server goes into the page as text.
 import { FACTS } from "./facts.js";

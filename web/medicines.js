@@ -1,7 +1,7 @@
-// The player's own medicine list on the page: `medicines`, which keeps the
-// list in this browser (or holds a paired tablet's list for its player) and checks it by the
-// game's rules, and the 내 약 목록 screen reached from the start screen. The game reads
-// current() as each new game starts, and checks the list again itself.
+// The player's own medicine list on the page: `medicines`, which keeps the list in this
+// browser (or holds a paired tablet's list for its player) and checks it by the game's
+// rules, and the 내 약 목록 screen reached from the start screen. The game reads current()
+// as each new game starts, and checks the list again itself.
 const STORAGE_KEY = "byeorisom-medicines";
 const TIMES = ["아침", "낮", "저녁", "밤"];
 const RULES = ["식전", "식후", "자기 전"];
@@ -234,7 +234,6 @@ function buildScreen() {
   const page = element("section", { id: "medicines-page", hidden: true }, [box]);
   page.setAttribute("aria-labelledby", "medicines-title");
   document.body.appendChild(page);
-
 
   function choices(label, words, chosen) {
     const select = element(

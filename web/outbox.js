@@ -138,14 +138,10 @@ function retryLater() {
   retryMs = Math.min(LAST_RETRY_MS, retryMs * 2) * (0.8 + 0.4 * Math.random());
 }
 
-function deviceToken() {
-  return pairing.token();
-}
-
 // One batch: resolves to "more" (send again now), "done", "wait" (try later) or "stop"
 // (nothing to do until paired again).
 function sendBatch() {
-  const token = deviceToken();
+  const token = pairing.token();
   if (!token) {
     return Promise.resolve("stop");
   }

@@ -811,9 +811,9 @@
     setPanelMessage(MESSAGES.connecting);
     request("POST", "api/v1/devices", { code }).then(
       (reply) => {
-        const deviceToken2 = reply.json && reply.json.device_token;
-        if ((reply.status === 201 || reply.status === 200) && typeof deviceToken2 === "string" && deviceToken2 !== "") {
-          writeLocal(TOKEN_KEY, deviceToken2);
+        const deviceToken = reply.json && reply.json.device_token;
+        if ((reply.status === 201 || reply.status === 200) && typeof deviceToken === "string" && deviceToken !== "") {
+          writeLocal(TOKEN_KEY, deviceToken);
           writeLocal(REVOKED_KEY, null);
           code = "";
           guardPresses();
@@ -1119,11 +1119,8 @@
     schedule(retryMs);
     retryMs = Math.min(LAST_RETRY_MS, retryMs * 2) * (0.8 + 0.4 * Math.random());
   }
-  function deviceToken() {
-    return pairing.token();
-  }
   function sendBatch() {
-    const token2 = deviceToken();
+    const token2 = pairing.token();
     if (!token2) {
       return Promise.resolve("stop");
     }
@@ -2899,15 +2896,11 @@
       )
     );
   }
-  function storedRecords2() {
-    return records && typeof records.readFile === "function" ? records : null;
-  }
   function openStored() {
     const ifLatest = newOpening();
-    const stored2 = storedRecords2();
     storedButton.disabled = true;
     showMessage("info", MESSAGES2.reading);
-    const read = (name) => Promise.resolve().then(() => stored2.readFile(name));
+    const read = (name) => Promise.resolve().then(() => records.readFile(name));
     Promise.all([read(FACTS.sessionFileName), read(FACTS.answerFileName).catch(() => "")]).then(
       ifLatest(([sessionText, answerText]) => {
         const found = storedFiles(sessionText, answerText);
@@ -2976,7 +2969,7 @@
   var served2 = location.protocol === "http:" || location.protocol === "https:";
   byId("game-link-line").hidden = !served2;
   var fromServer = served2 && new URLSearchParams(location.search).has("player");
-  var stored = served2 && !fromServer ? storedRecords2() : null;
+  var stored = served2 && !fromServer;
   byId("file-help").textContent = stored ? HELP.browser : served2 ? HELP.served : HELP.installed;
   if (!stored) {
     byId("file-button").classList.replace("secondary", "primary");

@@ -469,7 +469,6 @@ function readFileText(file) {
   });
 }
 
-// Reads picked or dropped files; from a folder, only its CSV files are looked at.
 // Reading takes a while: what the caregiver opened last is what the page shows, whichever
 // read ends last (this browser's records read at start must not replace a file picked
 // meanwhile).
@@ -485,6 +484,7 @@ const newOpening = () => {
     };
 };
 
+// Reads picked or dropped files; from a folder, only its CSV files are looked at.
 function openFiles(fileList, fromFolder) {
   const ifLatest = newOpening();
   const chosen = filesToRead(fileList, fromFolder);
@@ -534,17 +534,12 @@ function filesOfEntry(entry, depth) {
   );
 }
 
-// The game's files as this browser keeps them, through the game page's records module.
-function storedRecords() {
-  return records && typeof records.readFile === "function" ? records : null;
-}
-
+// The game's files as this browser keeps them.
 function openStored() {
   const ifLatest = newOpening();
-  const stored = storedRecords();
   storedButton.disabled = true;
   showMessage("info", MESSAGES.reading);
-  const read = (name) => Promise.resolve().then(() => stored.readFile(name));
+  const read = (name) => Promise.resolve().then(() => records.readFile(name));
   // A log of answers that cannot be read leaves the games to show.
   Promise.all([read(FACTS.sessionFileName), read(FACTS.answerFileName).catch(() => "")])
     .then(
@@ -633,7 +628,7 @@ byId("game-link-line").hidden = !served;
 // Opened for one player of a records server (report_server.js fills it from there).
 const fromServer = served && new URLSearchParams(location.search).has("player");
 // The game keeps its records under its own address; a copy opened from the disk has none.
-const stored = served && !fromServer ? storedRecords() : null;
+const stored = served && !fromServer;
 byId("file-help").textContent = stored ? HELP.browser : served ? HELP.served : HELP.installed;
 if (!stored) {
   // With no records at hand, picking the files is the first thing to do.
