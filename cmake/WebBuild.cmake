@@ -7,12 +7,14 @@ target_compile_options(byeorisom PRIVATE -fexceptions)
 target_compile_options(byeorisom PRIVATE -Oz)
 target_compile_options(byeorisom_core_web PRIVATE -Oz)
 target_compile_options(byeorisom_engine_web PRIVATE -Oz)
-# Sized for a phone's first visit: the optimiser works for size (-Oz), the smaller of
-# emscripten's two allocators is linked, text is decoded by the browser's TextDecoder (every
-# browser the page supports has it), and no fullscreen or pointer-lock requests wait for a
-# press (the game makes none).
+# Sized for a phone's first visit: the smaller of emscripten's two allocators is linked,
+# text is decoded by the browser's TextDecoder (every browser the page supports has it), and
+# no fullscreen or pointer-lock requests wait for a press (the game makes none). The link
+# works for size at -Os, not -Oz: at -Oz emscripten links the C library whose memset and
+# memcpy move one byte at a time, and the game clears and copies its 5 MB screen with them
+# (clearing it alone was a tenth of a slow tablet's start). Both files are no larger gzipped.
 target_link_options(byeorisom PRIVATE
-  -Oz
+  -Os
   -sMALLOC=emmalloc
   -sTEXTDECODER=2
   -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
