@@ -3,7 +3,7 @@
 // once the server has acknowledged it. Batches go in the order the records were made; a
 // failed send is tried again later, sooner when the network or the page comes back.
 import { pairing } from "./pairing.js";
-import { openRecordDatabase, RECORD_STORE as STORE } from "./record_database.js";
+import { openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
 
 const DATABASE = "byeorisom-outbox";
 const ENDPOINT = "api/v1/records";
@@ -46,7 +46,9 @@ function transact(mode, work) {
   );
 }
 
-// Keeps one record until the server has it; a record already waiting is kept once.
+// Keeps one record until the server has it; a record already waiting is kept once, except
+// that a copy recovered for a session (its page thought gone) and not sent yet gives way
+// as it does in this browser's own store: to the session's own record, or a later copy.
 // Resolves once it is stored.
 function enqueue(record) {
   const entry = {
@@ -55,11 +57,18 @@ function enqueue(record) {
     file: String(record.file),
     text: String(record.text),
   };
+  if (record.recovered === true) {
+    Object.assign(entry, { recovered: true, at: record.at, seq: record.seq });
+  }
   return transact("readwrite", (store) => {
-    const index = store.index("id");
-    const found = index.getKey(entry.id);
+    const found = store.index("id").openCursor(entry.id);
     found.onsuccess = () => {
-      if (found.result === undefined) {
+      const waiting = found.result;
+      if (!waiting) {
+        store.add(entry);
+      } else if (replaces(entry, waiting.value)) {
+        // In the order written, as in this browser's own file.
+        waiting.delete();
         store.add(entry);
       }
     };

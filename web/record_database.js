@@ -2,7 +2,8 @@
 // centre's server): a single object store, "records", whose keys grow with each entry
 // added, so reading by key is reading in the order written, and whose entries are found by
 // their unique "id". Resolves to the database; rejects when the browser refuses it or
-// another tab holds it open in an older layout.
+// another tab holds it open in an older layout. Both keep one record per id by the same
+// rule (`replaces`).
 export const RECORD_STORE = "records";
 
 export function openRecordDatabase(name) {
@@ -27,4 +28,18 @@ export function openRecordDatabase(name) {
     request.onerror = () => reject(request.error);
     request.onblocked = () => reject(new Error("blocked"));
   });
+}
+
+// A session record written from an open copy (its page gone, or its journal refused)
+// stands in for the session's own record: that one replaces it whenever it comes, and a
+// later copy replaces an earlier one. Anything else with the same id is the same record.
+export function replaces(incoming, held) {
+  if (held.recovered !== true) {
+    return false;
+  }
+  if (incoming.recovered !== true) {
+    return true;
+  }
+  const at = Number(incoming.at) - Number(held.at);
+  return at > 0 || (at === 0 && Number(incoming.seq) > Number(held.seq));
 }

@@ -4,7 +4,7 @@
 // and kept once by its id, a session's own record over a copy recovered for it.
 import { outbox } from "./outbox.js";
 import { pairing } from "./pairing.js";
-import { openRecordDatabase, RECORD_STORE as STORE } from "./record_database.js";
+import { openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
 
 const DATABASE = "byeorisom-records";
 const RECORD_KEY = "byeorisom-record:";
@@ -93,20 +93,6 @@ function journalRemove(key, raw) {
 }
 
 const inWriteOrder = (a, b) => a.at - b.at || a.seq - b.seq;
-
-// A session record written from an open copy (its page gone, or its journal refused)
-// stands in for the session's own record: that one replaces it whenever it comes, and a
-// later copy replaces an earlier one. Anything else with the same id is the same record.
-function replaces(incoming, held) {
-  if (held.recovered !== true) {
-    return false;
-  }
-  if (incoming.recovered !== true) {
-    return true;
-  }
-  const at = Number(incoming.at) - Number(held.at);
-  return at > 0 || (at === 0 && Number(incoming.seq) > Number(held.seq));
-}
 
 let unkeptSaid = false;
 function sayUnkept() {
@@ -223,7 +209,15 @@ function keepEverywhere(entry) {
   const sent =
     entry.player === undefined
       ? Promise.resolve()
-      : outbox.enqueue({ id: entry.id, player: entry.player, file: entry.file, text: entry.text });
+      : outbox.enqueue({
+          id: entry.id,
+          player: entry.player,
+          file: entry.file,
+          text: entry.text,
+          recovered: entry.recovered === true,
+          at: entry.at,
+          seq: entry.seq,
+        });
   return Promise.all([addToDatabase(entry), sent]).then(() => undefined);
 }
 
@@ -564,11 +558,14 @@ function recoverOpenSessions() {
         continue;
       }
       journalRemove(ALIVE_KEY + entry.tab);
+      // The player it was played by goes with it: on a centre's tablet the recovered
+      // record, like any other, also waits in the outbox for the server.
       const record = {
         id: entry.id,
         file: entry.file,
         header: entry.header,
         text: entry.text,
+        player: entry.player,
         at: entry.at,
         seq: entry.seq,
         recovered: true,

@@ -1009,6 +1009,16 @@
       request2.onblocked = () => reject(new Error("blocked"));
     });
   }
+  function replaces(incoming, held) {
+    if (held.recovered !== true) {
+      return false;
+    }
+    if (incoming.recovered !== true) {
+      return true;
+    }
+    const at = Number(incoming.at) - Number(held.at);
+    return at > 0 || at === 0 && Number(incoming.seq) > Number(held.seq);
+  }
 
   // outbox.js
   var DATABASE = "byeorisom-outbox";
@@ -1051,11 +1061,17 @@
       file: String(record.file),
       text: String(record.text)
     };
+    if (record.recovered === true) {
+      Object.assign(entry, { recovered: true, at: record.at, seq: record.seq });
+    }
     return transact("readwrite", (store) => {
-      const index = store.index("id");
-      const found = index.getKey(entry.id);
+      const found = store.index("id").openCursor(entry.id);
       found.onsuccess = () => {
-        if (found.result === void 0) {
+        const waiting = found.result;
+        if (!waiting) {
+          store.add(entry);
+        } else if (replaces(entry, waiting.value)) {
+          waiting.delete();
           store.add(entry);
         }
       };
@@ -1272,16 +1288,6 @@
     }
   }
   var inWriteOrder = (a, b) => a.at - b.at || a.seq - b.seq;
-  function replaces(incoming, held) {
-    if (held.recovered !== true) {
-      return false;
-    }
-    if (incoming.recovered !== true) {
-      return true;
-    }
-    const at = Number(incoming.at) - Number(held.at);
-    return at > 0 || at === 0 && Number(incoming.seq) > Number(held.seq);
-  }
   var unkeptSaid = false;
   function sayUnkept() {
     if (unkeptSaid) {
@@ -1371,7 +1377,15 @@
     return player2 ? player2.id : void 0;
   }
   function keepEverywhere(entry) {
-    const sent = entry.player === void 0 ? Promise.resolve() : outbox.enqueue({ id: entry.id, player: entry.player, file: entry.file, text: entry.text });
+    const sent = entry.player === void 0 ? Promise.resolve() : outbox.enqueue({
+      id: entry.id,
+      player: entry.player,
+      file: entry.file,
+      text: entry.text,
+      recovered: entry.recovered === true,
+      at: entry.at,
+      seq: entry.seq
+    });
     return Promise.all([addToDatabase(entry), sent]).then(() => void 0);
   }
   function storedRecords() {
@@ -1649,6 +1663,7 @@
           file: entry.file,
           header: entry.header,
           text: entry.text,
+          player: entry.player,
           at: entry.at,
           seq: entry.seq,
           recovered: true

@@ -279,6 +279,38 @@ test("the outbox keeps its records through a reload and a server killed and star
   }
 });
 
+test("a tablet's page thrown away mid-game sends that game to the server, as stopped, on the next visit", { skip }, async () => {
+  const tablet = await pairedTablet("김영희");
+  let { page } = tablet;
+  try {
+    const before = await serverFiles(players.younghee);
+    await startAndRead(page);
+    await answerQuestions(page, 2);
+    // Dies like a discarded tab: no pagehide, nothing more runs.
+    const session = await tablet.context.newCDPSession(page);
+    const crashed = page.waitForEvent("crash");
+    session.send("Page.crash").catch(() => {});
+    await crashed;
+    await page.close().catch(() => {});
+
+    page = await tablet.context.newPage();
+    await page.goto(centre.url);
+    const got = await waitFor(
+      () => serverFiles(players.younghee),
+      (files) => rowsOf(files.sessions).length === rowsOf(before.sessions).length + 1,
+      { timeoutMs: 30000, what: "the thrown-away game on the server" },
+    );
+    const last = rowsOf(got.sessions).at(-1);
+    assert.equal(last.status, "stopped");
+    assert.equal(Number(last.correct_actions) + Number(last.wrong_actions), 2);
+    assert.equal(rowsOf(got.answers).length, rowsOf(before.answers).length + 2);
+    await outboxCountIs(page, "=== 0");
+  } finally {
+    await page.close().catch(() => {});
+    await tablet.close();
+  }
+});
+
 test("a revoked tablet keeps its records and sends them after a new pairing", { skip }, async () => {
   const tablet = await pairedTablet("김영희");
   const admin = await openBrowser(DESKTOP);

@@ -275,7 +275,12 @@ test("a session's own record takes the place of a recovered copy, whichever reac
   const browser = await openBrowser();
   try {
     const { page } = browser;
+    // A centre's tablet with a player chosen and no connection: every record also waits
+    // in the outbox, where the same record must be the one that waits.
     await page.goto(standIn.url);
+    await page.evaluate(() =>
+      sessionStorage.setItem("byeorisom-player", JSON.stringify({ id: 7, name: "김영희" })),
+    );
     // Steps: "recover <text> <minutes ago>" writes an open copy of a tab that is gone and
     // lets the page find it; "own <text>" hands the session's own record over; "other"
     // hands over another session's record.
@@ -293,7 +298,7 @@ test("a session's own record takes the place of a recovered copy, whichever reac
           const [kind, text, minutes] = step.split(" ");
           if (kind === "recover") {
             const copy = { id, file, header: "H\r\n", text: text + "\r\n", tab: "gone",
-                           at: Date.now() - Number(minutes) * 60000, seq: 0 };
+                           player: 7, at: Date.now() - Number(minutes) * 60000, seq: 0 };
             localStorage.setItem("byeorisom-open:" + id, JSON.stringify(copy));
             document.dispatchEvent(new Event("visibilitychange"));
             while (localStorage.getItem("byeorisom-open:" + id) !== null) {
@@ -306,9 +311,22 @@ test("a session's own record takes the place of a recovered copy, whichever reac
           }
           await records.flush();
         }
-        return records.readFile(file);
+        const waiting = await new Promise((resolve, reject) => {
+          const opened = indexedDB.open("byeorisom-outbox");
+          opened.onerror = () => reject(opened.error);
+          opened.onsuccess = () => {
+            const all = opened.result.transaction("records").objectStore("records").getAll();
+            all.onsuccess = () => {
+              opened.result.close();
+              resolve(all.result.filter((r) => r.id.startsWith(id)).map((r) => r.text.trim()));
+            };
+          };
+        });
+        return { text: await records.readFile(file), waiting };
       }, [name.replace(/ /g, "_") + ".csv", steps, name]);
-      assert.equal(text, "H\r\n" + expected.split("|").join("\r\n") + "\r\n", name);
+      assert.equal(text.text, "H\r\n" + expected.split("|").join("\r\n") + "\r\n", name);
+      // The same records wait for the centre's server, in the same order.
+      assert.deepEqual(text.waiting, expected.split("|"), name + ": outbox");
     }
     assert.deepEqual(
       await page.evaluate(() => Object.keys(localStorage)),
