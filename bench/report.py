@@ -17,8 +17,10 @@ STUDY_MS = 2.5
 LEVEL_OVERLAY_MS = 3.0
 STARTUP_MS = 150.0
 MEMORY_MB = 60.0
-BROWSER_GZIP_MB = 1.5
+BROWSER_GZIP_MB = 0.55
 FIRST_STATE_MS = 1500.0
+SLOWED_START_MS = 2000.0
+FIRST_VISIT_RATIO = 1.05
 
 # Benchmark name, what the row shows, and its budget: (limit in ms, also the floor ratio).
 SCREENS = [
@@ -181,6 +183,23 @@ def report(results):
                 f"| {verdict(first_ms <= FIRST_STATE_MS)} |"
             ),
         ]
+        slowed = browser.get("slowed_start", {}).get("after")
+        if slowed:
+            usable = slowed["medians"]["first_state"]
+            samples = ", ".join(f"{value:.0f}" for value in slowed["first_state_ms"])
+            lines.append(
+                f"| Browser: a cold start with the CPU slowed {slowed['throttle']:g} x, the start "
+                f"button usable (median of {slowed['loads']}: {samples} ms) | {usable:.0f} ms "
+                f"| ≤ {SLOWED_START_MS:g} ms | {verdict(usable <= SLOWED_START_MS)} |"
+            )
+        visit = browser.get("first_visit", {}).get("after")
+        if visit:
+            lines.append(
+                f"| Browser: a first visit, bytes sent against the files' own size "
+                f"({visit['bytes_sent'] / 1e6:.3f} MB for {visit['files_bytes'] / 1e6:.3f} MB) "
+                f"| {visit['ratio']:.3f} | ≤ {FIRST_VISIT_RATIO:g} "
+                f"| {verdict(visit['ratio'] <= FIRST_VISIT_RATIO)} |"
+            )
         idle = browser.get("idle", {})
         bare = idle.get("bare_animation_loop")
         after = idle.get("after")
