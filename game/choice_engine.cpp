@@ -143,7 +143,7 @@ void ChoiceGame::draw(const FrameView& view) {
     _refresh_screen();
     fill_frame(screen_, COLORS.BACKGROUND);
     _draw_state(view);
-    SDL_UpdateWindowSurface(window_.get());
+    present_window(window_.get());
 }
 
 }  // namespace byeorisom

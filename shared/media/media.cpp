@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace byeorisom {
 
 MediaLayer::~MediaLayer() {
@@ -330,6 +334,50 @@ void fill_frame(SDL_Surface* screen, Color color) {
     if (pixels.ready()) {
         pixels.block(0, screen->w, 0, screen->h, map_color(screen, color));
     }
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The canvas takes the frame straight from the game's memory, whose bytes are already in
+// its order (red, green, blue, then the byte SDL leaves unused, here made opaque). SDL's own
+// present first copies the frame in JavaScript and then sets every fourth byte there, one
+// at a time: on a slow tablet the largest part of a frame's cost. 0 where the page offers
+// no canvas to draw on.
+EM_JS(int, js_put_frame, (const void* pixels, int width, int height), {
+    var canvas = Module["canvas"];
+    var context = canvas && canvas.getContext ? canvas.getContext("2d") : null;
+    if (!context || canvas.width != width || canvas.height != height) {
+        return 0;
+    }
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    return 1;
+});
+
+bool put_frame_on_canvas(SDL_Surface* surface) {
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XBGR8888 ||
+        surface->pitch != surface->w * 4 || SDL_MUSTLOCK(surface)) {
+        return false;
+    }
+    auto* pixel = static_cast<Uint32*>(surface->pixels);
+    const std::size_t count = static_cast<std::size_t>(surface->w) * surface->h;
+    for (std::size_t i = 0; i < count; ++i) {
+        pixel[i] |= 0xFF000000u;
+    }
+    return js_put_frame(surface->pixels, surface->w, surface->h) != 0;
+}
+
+}  // namespace
+#endif
+
+void present_window(SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+    if (put_frame_on_canvas(SDL_GetWindowSurface(window))) {
+        return;
+    }
+#endif
+    SDL_UpdateWindowSurface(window);
 }
 
 void fill_rounded_rect(SDL_Surface* screen, Color color, const Rect& rect, int radius) {

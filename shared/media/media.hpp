@@ -41,6 +41,9 @@ class MediaLayer {
 // Every pixel of the surface in `color`.
 void fill_frame(SDL_Surface* screen, Color color);
 
+// Shows the window's surface, as drawn, in the window (in the browser, its canvas).
+void present_window(SDL_Window* window);
+
 // The rounded rectangle's whole area. A radius beyond half the shorter side is held there.
 // Pixels on the corners' curves are blended by how much of them the shape covers; every
 // pixel along the straight edges is the colour itself.
