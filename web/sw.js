@@ -23,6 +23,7 @@ const FILES = [
   "./outbox.js",
   "./favicon.svg",
   "./manifest.webmanifest",
+  "./icons/icon-64.png",
   "./icons/icon-192.png",
   "./icons/icon-512.png",
   "./report.html",
