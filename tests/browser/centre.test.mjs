@@ -8,7 +8,7 @@ import { readFile } from "node:fs/promises";
 import path from "node:path";
 
 import { WEB_ROOT } from "./support/server.mjs";
-import { openBrowser, DESKTOP, PHONE_PORTRAIT } from "./support/browser.mjs";
+import { openBrowser, throwPageAway, DESKTOP, PHONE_PORTRAIT } from "./support/browser.mjs";
 import {
   SESSION_FILE,
   ANSWER_FILE,
@@ -286,12 +286,7 @@ test("a tablet's page thrown away mid-game sends that game to the server, as sto
     const before = await serverFiles(players.younghee);
     await startAndRead(page);
     await answerQuestions(page, 2);
-    // Dies like a discarded tab: no pagehide, nothing more runs.
-    const session = await tablet.context.newCDPSession(page);
-    const crashed = page.waitForEvent("crash");
-    session.send("Page.crash").catch(() => {});
-    await crashed;
-    await page.close().catch(() => {});
+    await throwPageAway(tablet.context, page);
 
     page = await tablet.context.newPage();
     await page.goto(centre.url);

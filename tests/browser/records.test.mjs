@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 
 import { startGameServer } from "./support/server.mjs";
-import { openBrowser } from "./support/browser.mjs";
+import { openBrowser, throwPageAway } from "./support/browser.mjs";
 import {
   SESSION_FILE,
   ANSWER_FILE,
@@ -205,12 +205,7 @@ test("a page thrown away without leaving keeps its open session, written once as
     await goToGame(page);
     await startAndRead(page);
     await answerQuestions(page, 2);
-    // Dies like a discarded tab: no pagehide, nothing more runs.
-    const session = await browser.context.newCDPSession(page);
-    const crashed = page.waitForEvent("crash");
-    session.send("Page.crash").catch(() => {});
-    await crashed;
-    await page.close().catch(() => {});
+    await throwPageAway(browser.context, page);
 
     for (let visit = 0; visit < 2; visit++) {
       page = await browser.context.newPage();

@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 
 import { startServer, startGameServer } from "./support/server.mjs";
-import { openBrowser } from "./support/browser.mjs";
+import { openBrowser, throwPageAway } from "./support/browser.mjs";
 import {
   SESSION_FILE,
   ANSWER_FILE,
@@ -194,11 +194,7 @@ test("localStorage refusing writes: a tab killed mid-level leaves its session be
     await answerQuestions(page, 2);
     // Gives the store its moment, as the player reading the next question does.
     assert.equal(await page.evaluate(() => window.ByeorisomRecords.flush()), true);
-    const session = await browser.context.newCDPSession(page);
-    const crashed = page.waitForEvent("crash");
-    session.send("Page.crash").catch(() => {});
-    await crashed;
-    await page.close().catch(() => {});
+    await throwPageAway(browser.context, page);
 
     page = await browser.context.newPage();
     await goToGame(page);

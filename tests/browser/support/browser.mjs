@@ -60,3 +60,12 @@ export async function openBrowser(options = DESKTOP) {
     },
   };
 }
+
+// Ends the page as a discarded or crashed tab ends: no pagehide, nothing more of it runs.
+export async function throwPageAway(context, page) {
+  const session = await context.newCDPSession(page);
+  const crashed = page.waitForEvent("crash");
+  session.send("Page.crash").catch(() => {});
+  await crashed;
+  await page.close().catch(() => {});
+}
