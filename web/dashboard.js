@@ -4,6 +4,7 @@
 // centre's admin the players, caregivers, pairing codes, tablets and medicine lists. Every
 // text from the server goes into the page as text.
 import { FACTS } from "./facts.js";
+import { ensureKoreanFont } from "./korean_font.js";
 import { longDate, summaryOf } from "./report_model.js";
 import { download as downloadFromServer } from "./server_files.js";
 
@@ -705,3 +706,6 @@ api("GET", "me").then(
   },
   () => signedOut(MESSAGES.unreachable),
 );
+
+// Korean where this browser has no Korean font.
+ensureKoreanFont();

@@ -5,6 +5,7 @@
 // kept by records.js.
 import { FACTS } from "./facts.js";
 import { gameCode, gameScript, keptCopies } from "./game_files.js";
+import { ensureKoreanFont } from "./korean_font.js";
 import { medicines } from "./medicines.js";
 import { pairing } from "./pairing.js";
 import { records } from "./records.js";
@@ -1076,6 +1077,10 @@ function registerWorker() {
     navigator.serviceWorker.register("sw.js").catch(() => {}),
   );
 }
+
+// Korean where the browser has no Korean font, looked into once the page and the game have
+// loaded, so that it costs the start nothing.
+window.addEventListener("load", () => setTimeout(ensureKoreanFont, 0));
 
 function gameFileMissing() {
   loading.hidden = true;

@@ -85,6 +85,55 @@
     }
   });
 
+  // korean_font.js
+  var FAMILY = "Byeorisom Korean";
+  var FILE = "korean.otf";
+  var HANGUL = "U+1100-11FF, U+3000-303F, U+3130-318F, U+A960-A97F, U+AC00-D7FF, U+FF00-FFEF";
+  function koreanRenders(fontFamily) {
+    try {
+      const canvas = document.createElement("canvas");
+      canvas.width = canvas.height = 48;
+      const context = canvas.getContext("2d", { willReadFrequently: true });
+      if (!context) {
+        return true;
+      }
+      context.font = "40px " + fontFamily;
+      const drawn = (text2) => {
+        context.clearRect(0, 0, 48, 48);
+        context.fillText(text2, 4, 40);
+        return context.getImageData(0, 0, 48, 48).data;
+      };
+      const first = drawn("\uAC00");
+      const last = drawn("\uD7A3");
+      return first.some((value, i) => value !== last[i]);
+    } catch (error) {
+      return true;
+    }
+  }
+  var asked = null;
+  function ensureKoreanFont() {
+    if (asked) {
+      return asked;
+    }
+    asked = Promise.resolve(false);
+    if (typeof FontFace !== "function" || !document.fonts || !document.body) {
+      return asked;
+    }
+    if (koreanRenders(getComputedStyle(document.body).fontFamily)) {
+      return asked;
+    }
+    const face = new FontFace(FAMILY, `url("${FILE}")`, { unicodeRange: HANGUL, weight: "100 900" });
+    document.fonts.add(face);
+    asked = face.load().then(
+      () => true,
+      () => {
+        document.fonts.delete(face);
+        return false;
+      }
+    );
+    return asked;
+  }
+
   // medicines.js
   var STORAGE_KEY = "byeorisom-medicines";
   var TIMES = ["\uC544\uCE68", "\uB0AE", "\uC800\uB141", "\uBC24"];
@@ -2982,6 +3031,9 @@
     }
   });
   var served2 = location.protocol === "http:" || location.protocol === "https:";
+  if (served2) {
+    ensureKoreanFont();
+  }
   byId("game-link-line").hidden = !served2;
   var fromServer = served2 && new URLSearchParams(location.search).has("player");
   var stored = served2 && !fromServer;

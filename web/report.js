@@ -6,6 +6,7 @@
 // reads the files, draws the charts and fills the page. Texts go into the page as text,
 // never as markup, and nothing is sent anywhere: the files are read on this device only.
 import { FACTS } from "./facts.js";
+import { ensureKoreanFont } from "./korean_font.js";
 import { records } from "./records.js";
 import {
   HELP,
@@ -624,6 +625,11 @@ window.addEventListener("resize", () => {
 // The game exists only where the browser build is served; the copy installed with the
 // program is opened straight from the disk.
 const served = location.protocol === "http:" || location.protocol === "https:";
+// Korean where this browser has no Korean font (a report opened from the disk may not
+// fetch one: such a browser keeps its empty boxes there).
+if (served) {
+  ensureKoreanFont();
+}
 byId("game-link-line").hidden = !served;
 // Opened for one player of a records server (report_server.js fills it from there).
 const fromServer = served && new URLSearchParams(location.search).has("player");

@@ -13,6 +13,7 @@ const FILES = [
   "./facts.js",
   "./records.js",
   "./record_database.js",
+  "./korean_font.js",
   "./host.js",
   "./game_files.js",
   "./host.css",
