@@ -206,18 +206,8 @@ function chosenPlayer() {
 // A record of a chosen player also waits in the outbox for the centre's server; resolves
 // once both stores hold what they should.
 function keepEverywhere(entry) {
-  const sent =
-    entry.player === undefined
-      ? Promise.resolve()
-      : outbox.enqueue({
-          id: entry.id,
-          player: entry.player,
-          file: entry.file,
-          text: entry.text,
-          recovered: entry.recovered === true,
-          at: entry.at,
-          seq: entry.seq,
-        });
+  // The outbox takes what it keeps of the entry itself.
+  const sent = entry.player === undefined ? Promise.resolve() : outbox.enqueue(entry);
   return Promise.all([addToDatabase(entry), sent]).then(() => undefined);
 }
 

@@ -1426,15 +1426,7 @@
     return player2 ? player2.id : void 0;
   }
   function keepEverywhere(entry) {
-    const sent = entry.player === void 0 ? Promise.resolve() : outbox.enqueue({
-      id: entry.id,
-      player: entry.player,
-      file: entry.file,
-      text: entry.text,
-      recovered: entry.recovered === true,
-      at: entry.at,
-      seq: entry.seq
-    });
+    const sent = entry.player === void 0 ? Promise.resolve() : outbox.enqueue(entry);
     return Promise.all([addToDatabase(entry), sent]).then(() => void 0);
   }
   function storedRecords() {
