@@ -386,6 +386,7 @@ struct RecordsServer::Impl {
         return {{"id", summary.player.id},
                 {"name", summary.player.name},
                 {"archived", summary.player.archived},
+                {"slow_feedback", summary.player.slow_feedback},
                 {"caregivers", summary.caregivers},
                 {"last_session", summary.last_session ? json(*summary.last_session) : json()},
                 {"games_this_week", summary.games_this_week}};
@@ -421,7 +422,9 @@ struct RecordsServer::Impl {
                      json list = json::array();
                      if (caller.kind == Caller::Kind::device) {
                          for (const Player& player : storage.active_players()) {
-                             list.push_back({{"id", player.id}, {"name", player.name}});
+                             list.push_back({{"id", player.id},
+                                             {"name", player.name},
+                                             {"slow_feedback", player.slow_feedback}});
                          }
                      } else {
                          const Caregiver& caregiver = need_caregiver(caller, req);
@@ -492,7 +495,14 @@ struct RecordsServer::Impl {
                            }
                            archived = value.get<bool>();
                        }
-                       if (!storage.update_player(id, name, archived)) {
+                       std::optional<bool> slow_feedback;
+                       if (const json& value = member(body, "slow_feedback"); !value.is_null()) {
+                           if (!value.is_boolean()) {
+                               refuse(400, "'slow_feedback' 값은 true 또는 false여야 합니다.");
+                           }
+                           slow_feedback = value.get<bool>();
+                       }
+                       if (!storage.update_player(id, name, archived, slow_feedback)) {
                            refuse(404, text::NOT_FOUND);
                        }
                        for (const PlayerSummary& summary :

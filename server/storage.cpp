@@ -42,6 +42,10 @@ const std::vector<std::vector<std::string_view>>& migrations() {
             "started_at TEXT NOT NULL, text TEXT NOT NULL, device_id BIGINT)",
             "CREATE INDEX records_in_play_order ON records (player_id, file, started_at, seq)",
         },
+        {
+            // 천천히 보기: the answer's toast waits for 다음 on this player's tablet.
+            "ALTER TABLE players ADD COLUMN slow_feedback INTEGER NOT NULL DEFAULT 0",
+        },
     };
     return versions;
 }
@@ -159,16 +163,17 @@ std::optional<std::int64_t> Storage::add_player(const std::string& name,
 }
 
 std::optional<Player> Storage::player(std::int64_t id) {
-    const Result result = db_.run("SELECT id, name, archived FROM players WHERE id = $1", {id});
+    const Result result =
+        db_.run("SELECT id, name, archived, slow_feedback FROM players WHERE id = $1", {id});
     if (result.rows.empty()) {
         return std::nullopt;
     }
     const Row& row = result.rows[0];
-    return Player{number(row[0]), text(row[1]), number(row[2]) != 0};
+    return Player{number(row[0]), text(row[1]), number(row[2]) != 0, number(row[3]) != 0};
 }
 
 bool Storage::update_player(std::int64_t id, const std::optional<std::string>& name,
-                            std::optional<bool> archived) {
+                            std::optional<bool> archived, std::optional<bool> slow_feedback) {
     Transaction transaction(db_);
     if (db_.run("SELECT 1 FROM players WHERE id = $1", {id}).rows.empty()) {
         return false;
@@ -179,6 +184,10 @@ bool Storage::update_player(std::int64_t id, const std::optional<std::string>& n
     if (archived) {
         db_.run("UPDATE players SET archived = $2 WHERE id = $1",
                 {id, std::int64_t{*archived ? 1 : 0}});
+    }
+    if (slow_feedback) {
+        db_.run("UPDATE players SET slow_feedback = $2 WHERE id = $1",
+                {id, std::int64_t{*slow_feedback ? 1 : 0}});
     }
     transaction.commit();
     return true;
@@ -194,8 +203,9 @@ bool by_name(const Player& a, const Player& b) {
 
 std::vector<Player> Storage::active_players() {
     std::vector<Player> list;
-    for (const Row& row : db_.run("SELECT id, name FROM players WHERE archived = 0").rows) {
-        list.push_back({number(row[0]), text(row[1]), false});
+    for (const Row& row :
+         db_.run("SELECT id, name, slow_feedback FROM players WHERE archived = 0").rows) {
+        list.push_back({number(row[0]), text(row[1]), false, number(row[2]) != 0});
     }
     std::sort(list.begin(), list.end(), by_name);
     return list;
@@ -204,16 +214,16 @@ std::vector<Player> Storage::active_players() {
 std::vector<PlayerSummary> Storage::player_summaries(const Caregiver& caregiver,
                                                      const std::string& week_start) {
     const Result players =
-        caregiver.admin
-            ? db_.run("SELECT id, name, archived FROM players")
-            : db_.run(
-                  "SELECT p.id, p.name, p.archived FROM players p JOIN player_caregivers pc "
-                  "ON pc.player_id = p.id WHERE pc.caregiver_id = $1",
-                  {caregiver.id});
+        caregiver.admin ? db_.run("SELECT id, name, archived, slow_feedback FROM players")
+                        : db_.run(
+                              "SELECT p.id, p.name, p.archived, p.slow_feedback FROM players p "
+                              "JOIN player_caregivers pc "
+                              "ON pc.player_id = p.id WHERE pc.caregiver_id = $1",
+                              {caregiver.id});
     std::map<std::int64_t, PlayerSummary> summaries;
     for (const Row& row : players.rows) {
         const std::int64_t id = number(row[0]);
-        summaries[id].player = {id, text(row[1]), number(row[2]) != 0};
+        summaries[id].player = {id, text(row[1]), number(row[2]) != 0, number(row[3]) != 0};
     }
     for (const Row& row : db_.run("SELECT pc.player_id, c.login FROM player_caregivers pc "
                                   "JOIN caregivers c ON c.id = pc.caregiver_id")

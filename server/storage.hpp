@@ -30,6 +30,8 @@ struct Player {
     std::int64_t id = 0;
     std::string name;
     bool archived = false;
+    // 천천히 보기: the answer's toast stays until the player moves on.
+    bool slow_feedback = false;
 };
 
 // A player as the dashboard lists them.
@@ -80,7 +82,8 @@ class Storage {
     std::optional<Player> player(std::int64_t id);
     // False when there is no such player.
     bool update_player(std::int64_t id, const std::optional<std::string>& name,
-                       std::optional<bool> archived);
+                       std::optional<bool> archived,
+                       std::optional<bool> slow_feedback = std::nullopt);
     // Players not archived, by name: who may play on a tablet.
     std::vector<Player> active_players();
     // Every player `caregiver` may see (all for an admin), by name, with the dashboard's

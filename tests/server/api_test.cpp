@@ -249,13 +249,31 @@ TEST_P(Api, ATabletPairsOnceAndListsThePlayersWhoPlayThere) {
     for (const json& player : list) {
         ids.push_back(player["id"]);
         names.push_back(player["name"]);
-        EXPECT_EQ(player.size(), 2u) << "a tablet sees ids and names only: " << player.dump();
+        EXPECT_EQ(player.size(), 3u)
+            << "a tablet sees ids, names and 천천히 보기 only: " << player.dump();
+        EXPECT_EQ(player["slow_feedback"], false) << player.dump();
     }
     for (const std::int64_t id : {kims_player_, other}) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << list.dump();
     }
     EXPECT_EQ(std::find(ids.begin(), ids.end(), archived_id), ids.end()) << "archived";
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << list.dump();
+
+    // 천천히 보기, set on the dashboard, is what the tablet then reads for that player alone.
+    const std::string path = "/api/v1/players/" + std::to_string(other);
+    const auto set =
+        http.Patch(path, with_origin(admin), R"({"slow_feedback":true})", "application/json");
+    ASSERT_EQ(set->status, 200) << set->body;
+    EXPECT_EQ(json::parse(set->body)["slow_feedback"], true) << set->body;
+    const auto bad =
+        http.Patch(path, with_origin(admin), R"({"slow_feedback":"yes"})", "application/json");
+    EXPECT_EQ(bad->status, 400) << bad->body;
+    EXPECT_EQ(json::parse(bad->body)["error"], "'slow_feedback' 값은 true 또는 false여야 합니다.");
+    const json after =
+        json::parse(http.Get("/api/v1/players", {{"Authorization", "Bearer " + token}})->body);
+    for (const json& player : after) {
+        EXPECT_EQ(player["slow_feedback"], player["id"] == other) << after.dump();
+    }
 }
 
 TEST_P(Api, RecordsAreKeptOnceWholeAndGivenBackAsTheGameWritesThem) {
