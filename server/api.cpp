@@ -1,7 +1,7 @@
-// The API's handlers on cpp-httplib: each finds who asks (a tablet's bearer token or a
-// caregiver's session cookie) before it reads anything, answers a refusal with a status
-// and a Korean reason, and reaches the database only through Storage. Logs carry the
-// method, path and status, never a name, password, token or record.
+// The API on cpp-httplib: one table of routes naming who may call each, one gate that finds
+// who asks (a tablet's bearer token or a caregiver's session cookie) and checks the table
+// before any handler runs, refusals answered with a status and a Korean reason, the
+// database reached only through Storage. Logs carry the method, path and status only.
 #include "api.hpp"
 
 #include <httplib.h>
@@ -179,7 +179,7 @@ std::string printable(std::string_view text, std::size_t limit) {
     return out;
 }
 
-// Who sent a request.
+// Who sent a request, as the gate found them before the handler runs.
 struct Caller {
     enum class Kind { nobody, device, caregiver, revoked_device } kind = Kind::nobody;
     std::int64_t device = 0;
@@ -187,6 +187,47 @@ struct Caller {
     std::string session_hash;
 };
 
+// One request as a handler sees it: the request, its answer, the time it came, who sent it
+// and the records, on a connection of its own taken only when first needed (the health
+// check and the dashboard's page take none).
+class Call {
+  public:
+    Call(const httplib::Request& request, httplib::Response& response, ConnectionPool& pool)
+        : req(request), res(response), now(now_seconds()), pool_(pool) {}
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    Storage& storage() {
+        if (!storage_) {
+            lease_.emplace(pool_.acquire());
+            storage_.emplace(**lease_);
+        }
+        return *storage_;
+    }
+
+    const httplib::Request& req;
+    httplib::Response& res;
+    const std::int64_t now;
+    Caller caller;
+
+  private:
+    ConnectionPool& pool_;
+    std::optional<ConnectionPool::Lease> lease_;
+    std::optional<Storage> storage_;
+};
+
+// A permit of a counting semaphore, given back however the work under it ends.
+template <class Semaphore>
+class Permit {
+  public:
+    explicit Permit(Semaphore& semaphore) : semaphore_(semaphore) { semaphore_.acquire(); }
+    ~Permit() { semaphore_.release(); }
+    Permit(const Permit&) = delete;
+    Permit& operator=(const Permit&) = delete;
+
+  private:
+    Semaphore& semaphore_;
+};
 // httplib's listener with a deeper queue of waiting connections than its built-in five,
 // so a room of tablets connecting at once is not turned away.
 class Listener : public httplib::Server {
@@ -233,7 +274,7 @@ struct RecordsServer::Impl {
         http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
         http.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
-        routes();
+        add_routes();
         http.set_error_handler(httplib::Server::HandlerWithResponse(
             [](const httplib::Request&, httplib::Response& res) {
                 if (!res.body.empty()) {
@@ -302,10 +343,32 @@ struct RecordsServer::Impl {
         return caller;
     }
 
-    // A caregiver's session, and for a change of state a request from this server's own
-    // pages: a session cookie alone proves nothing about which site sent the request.
-    static Caregiver need_caregiver(const Caller& caller, const httplib::Request& req) {
-        switch (caller.kind) {
+    // The one place that decides who may call a route, before its handler runs: refuses a
+    // caller the route does not take, and a change made with a session cookie that did not
+    // come from this server's own pages (the cookie alone proves nothing about which site
+    // sent it; a tablet's token is never sent by a browser on its own, so needs no Origin).
+    static void admit(const RouteRule& rule, Call& call) {
+        const httplib::Request& req = call.req;
+        const bool own_page = req.get_header_value("Origin") == own_origin(req);
+        if (rule.change == Change::sign_in && req.has_header("Origin") && !own_page) {
+            refuse(403, text::BAD_ORIGIN);
+        }
+        if (rule.callers == Callers::anyone) {
+            return;
+        }
+        call.caller = identify(req, call.storage(), call.now);
+        const Caller::Kind kind = call.caller.kind;
+        if (rule.callers == Callers::device || rule.callers == Callers::device_or_caregiver) {
+            if (kind == Caller::Kind::device) {
+                return;
+            }
+            if (rule.callers == Callers::device) {
+                refuse(kind == Caller::Kind::caregiver ? 403 : 401,
+                       kind == Caller::Kind::revoked_device ? text::TABLET_UNPAIRED
+                                                            : text::NEED_TABLET);
+            }
+        }
+        switch (kind) {
             case Caller::Kind::revoked_device:
                 refuse(401, text::TABLET_UNPAIRED);
             case Caller::Kind::device:
@@ -315,74 +378,105 @@ struct RecordsServer::Impl {
             case Caller::Kind::caregiver:
                 break;
         }
-        if (req.method != "GET" && req.method != "HEAD" &&
-            req.get_header_value("Origin") != own_origin(req)) {
+        if (rule.change == Change::state && !own_page) {
             refuse(403, text::BAD_ORIGIN);
         }
-        return caller.caregiver;
-    }
-
-    static Caregiver need_admin(const Caller& caller, const httplib::Request& req) {
-        const Caregiver& caregiver = need_caregiver(caller, req);
-        if (!caregiver.admin) {
+        if (rule.callers == Callers::admin && !call.caller.caregiver.admin) {
             refuse(403, text::ADMIN_ONLY);
         }
-        return caregiver;
     }
 
-    static std::int64_t need_device(const Caller& caller) {
-        switch (caller.kind) {
-            case Caller::Kind::device:
-                return caller.device;
-            case Caller::Kind::revoked_device:
-                refuse(401, text::TABLET_UNPAIRED);
-            case Caller::Kind::caregiver:
-                refuse(403, text::NEED_TABLET);
-            case Caller::Kind::nobody:
-                break;
-        }
-        refuse(401, text::NEED_TABLET);
-    }
-
-    // A player the caller may read: any existing one for a tablet, an assigned one (all
-    // for an admin) for a caregiver. 404 otherwise, so ids tell nothing.
-    static std::int64_t visible_player(const Caller& caller, const httplib::Request& req,
-                                       Storage& storage) {
-        const std::int64_t id = path_id(req);
-        if (caller.kind == Caller::Kind::device) {
-            if (!storage.player(id)) {
-                refuse(404, text::NOT_FOUND);
-            }
-            return id;
-        }
-        if (!storage.may_see(need_caregiver(caller, req), id)) {
+    // The player of the path, if the caller may read them: any existing one for a tablet,
+    // an assigned one (all for an admin) for a caregiver. 404 otherwise, so ids tell nothing.
+    static std::int64_t visible_player(Call& call) {
+        const std::int64_t id = path_id(call.req);
+        const bool visible = call.caller.kind == Caller::Kind::device
+                                 ? call.storage().player(id).has_value()
+                                 : call.storage().may_see(call.caller.caregiver, id);
+        if (!visible) {
             refuse(404, text::NOT_FOUND);
         }
         return id;
     }
 
-    using Body = std::function<void(const httplib::Request&, httplib::Response&, Storage&,
-                                    std::int64_t now)>;
+    struct Route {
+        RouteRule rule;
+        void (Impl::*handle)(Call&);
+    };
 
-    // Every API handler runs here: on a connection of its own, refusals and database
-    // trouble answered with their status and reason.
-    httplib::Server::Handler guarded(Body body) {
-        return [this, body = std::move(body)](const httplib::Request& req, httplib::Response& res) {
-            try {
-                ConnectionPool::Lease connection = pool.acquire();
-                Storage storage(*connection);
-                body(req, res, storage, now_seconds());
-            } catch (const Refusal& refusal) {
-                send_error(res, refusal.status, refusal.reason);
-            } catch (const DatabaseError& error) {
-                std::cerr << "데이터베이스 오류: " + printable(error.what(), 300) + "\n"
-                          << std::flush;
-                send_error(res, 503, text::SERVER_TROUBLE);
-            }
+    // Every route of the API: its method and path, who may call it, and whether it changes
+    // what is stored. To add a route, add a row here and its handler below; `admit` checks
+    // the row before the handler runs, and the access test tries the row with every kind
+    // of caller on its own.
+    static const std::vector<Route>& route_table() {
+        using enum Callers;
+        static const std::vector<Route> table = {
+            {{"GET", "/api/v1/health", anyone, Change::none}, &Impl::health},
+            {{"GET", "/dashboard", anyone, Change::none}, &Impl::dashboard_page},
+            // tablets
+            {{"POST", "/api/v1/devices", anyone, Change::state}, &Impl::pair},
+            {{"GET", "/api/v1/players", device_or_caregiver, Change::none}, &Impl::list_players},
+            {{"POST", "/api/v1/records", device, Change::state}, &Impl::add_records},
+            // caregivers
+            {{"POST", "/api/v1/login", anyone, Change::sign_in}, &Impl::sign_in},
+            {{"POST", "/api/v1/logout", caregiver, Change::state}, &Impl::sign_out},
+            {{"GET", "/api/v1/me", caregiver, Change::none}, &Impl::me},
+            {{"POST", "/api/v1/players", admin, Change::state}, &Impl::add_player},
+            {{"PATCH", R"(/api/v1/players/(\d+))", admin, Change::state}, &Impl::change_player},
+            {{"PUT", R"(/api/v1/players/(\d+)/caregivers)", admin, Change::state},
+             &Impl::set_player_caregivers},
+            {{"GET", "/api/v1/caregivers", admin, Change::none}, &Impl::list_caregivers},
+            {{"POST", "/api/v1/pair-codes", admin, Change::state}, &Impl::add_pair_code},
+            {{"GET", "/api/v1/devices", admin, Change::none}, &Impl::list_devices},
+            {{"DELETE", R"(/api/v1/devices/(\d+))", admin, Change::state}, &Impl::revoke_device},
+            // a player's records and medicines
+            {{"GET", R"(/api/v1/players/(\d+)/sessions\.csv)", caregiver, Change::none},
+             &Impl::sessions_file},
+            {{"GET", R"(/api/v1/players/(\d+)/answers\.csv)", caregiver, Change::none},
+             &Impl::answers_file},
+            {{"GET", R"(/api/v1/players/(\d+)/medicines)", device_or_caregiver, Change::none},
+             &Impl::read_medicines},
+            {{"PUT", R"(/api/v1/players/(\d+)/medicines)", caregiver, Change::state},
+             &Impl::set_medicines},
         };
+        return table;
     }
 
-    json summary_json(const PlayerSummary& summary) {
+    // Every route runs here: the gate, then its handler; refusals and database trouble
+    // answered with their status and reason.
+    void add_routes() {
+        for (const Route& route : route_table()) {
+            httplib::Server::Handler handler = [this, &route](const httplib::Request& req,
+                                                              httplib::Response& res) {
+                try {
+                    Call call(req, res, pool);
+                    admit(route.rule, call);
+                    (this->*route.handle)(call);
+                } catch (const Refusal& refusal) {
+                    send_error(res, refusal.status, refusal.reason);
+                } catch (const DatabaseError& error) {
+                    std::cerr << "데이터베이스 오류: " + printable(error.what(), 300) + "\n"
+                              << std::flush;
+                    send_error(res, 503, text::SERVER_TROUBLE);
+                }
+            };
+            const std::string path(route.rule.path);
+            const std::string_view method = route.rule.method;
+            if (method == "GET") {
+                http.Get(path, std::move(handler));
+            } else if (method == "POST") {
+                http.Post(path, std::move(handler));
+            } else if (method == "PUT") {
+                http.Put(path, std::move(handler));
+            } else if (method == "PATCH") {
+                http.Patch(path, std::move(handler));
+            } else if (method == "DELETE") {
+                http.Delete(path, std::move(handler));
+            }
+        }
+    }
+
+    static json summary_json(const PlayerSummary& summary) {
         return {{"id", summary.player.id},
                 {"name", summary.player.name},
                 {"archived", summary.player.archived},
@@ -392,249 +486,250 @@ struct RecordsServer::Impl {
                 {"games_this_week", summary.games_this_week}};
     }
 
-    void routes() {
-        http.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) {
-            send_json(res, 200, {{"server", "byeorisom"}, {"api", 1}});
-        });
+    // ---- the handlers, in the table's order ----
 
-        http.Get("/dashboard", [this](const httplib::Request&, httplib::Response& res) {
-            std::ifstream page(std::filesystem::path(settings.web_dir) / "dashboard.html",
-                               std::ios::binary);
-            if (!page) {
-                res.status = 404;
-                return;
-            }
-            std::ostringstream bytes;
-            bytes << page.rdbuf();
-            res.set_header("Cache-Control", "no-cache");
-            res.set_content(bytes.str(), "text/html; charset=utf-8");
-        });
+    void health(Call& call) { send_json(call.res, 200, {{"server", "byeorisom"}, {"api", 1}}); }
 
-        // ---- tablets ----
-        http.Post("/api/v1/devices",
-                  guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                      pair(req, res, storage, now);
-                  }));
-
-        http.Get("/api/v1/players",
-                 guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                     const Caller caller = identify(req, storage, now);
-                     json list = json::array();
-                     if (caller.kind == Caller::Kind::device) {
-                         for (const Player& player : storage.active_players()) {
-                             list.push_back({{"id", player.id},
-                                             {"name", player.name},
-                                             {"slow_feedback", player.slow_feedback}});
-                         }
-                     } else {
-                         const Caregiver& caregiver = need_caregiver(caller, req);
-                         for (const PlayerSummary& summary :
-                              storage.player_summaries(caregiver, local_week_start_text(now))) {
-                             list.push_back(summary_json(summary));
-                         }
-                     }
-                     send_json(res, 200, list);
-                 }));
-
-        http.Post("/api/v1/records",
-                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                      const std::int64_t device = need_device(identify(req, storage, now));
-                      const std::vector<Record> records = checked_records(parse_body(req));
-                      const StoreOutcome outcome = storage.store_records(records, device);
-                      if (outcome.unknown_player) {
-                          refuse(422, "없는 사람 번호의 기록입니다: " +
-                                          std::to_string(*outcome.unknown_player));
-                      }
-                      send_json(res, 200,
-                                {{"stored", outcome.stored}, {"duplicates", outcome.duplicates}});
-                  }));
-
-        // ---- caregivers ----
-        http.Post("/api/v1/login",
-                  guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                      sign_in(req, res, storage, now);
-                  }));
-
-        http.Post("/api/v1/logout",
-                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                      const Caller caller = identify(req, storage, now);
-                      need_caregiver(caller, req);
-                      storage.remove_session(caller.session_hash);
-                      res.set_header("Set-Cookie", session_cookie(req, "", 0));
-                      res.status = 204;
-                  }));
-
-        http.Get("/api/v1/me",
-                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                     const Caregiver& caregiver = need_caregiver(identify(req, storage, now), req);
-                     send_json(res, 200, {{"login", caregiver.login}, {"admin", caregiver.admin}});
-                 }));
-
-        http.Post("/api/v1/players",
-                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                      need_admin(identify(req, storage, now), req);
-                      const std::string name =
-                          checked_player_name(string_member(parse_body(req), "name"));
-                      const std::int64_t id = storage.add_player(name).value();
-                      send_json(res, 201, {{"id", id}, {"name", name}});
-                  }));
-
-        http.Patch(R"(/api/v1/players/(\d+))",
-                   guarded([this](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                       const Caregiver& admin = need_admin(identify(req, storage, now), req);
-                       const std::int64_t id = path_id(req);
-                       const json body = parse_body(req);
-                       std::optional<std::string> name;
-                       std::optional<bool> archived;
-                       if (const json& value = member(body, "name"); !value.is_null()) {
-                           name = checked_player_name(string_member(body, "name"));
-                       }
-                       if (const json& value = member(body, "archived"); !value.is_null()) {
-                           if (!value.is_boolean()) {
-                               refuse(400, "'archived' 값은 true 또는 false여야 합니다.");
-                           }
-                           archived = value.get<bool>();
-                       }
-                       std::optional<bool> slow_feedback;
-                       if (const json& value = member(body, "slow_feedback"); !value.is_null()) {
-                           if (!value.is_boolean()) {
-                               refuse(400, "'slow_feedback' 값은 true 또는 false여야 합니다.");
-                           }
-                           slow_feedback = value.get<bool>();
-                       }
-                       if (!storage.update_player(id, name, archived, slow_feedback)) {
-                           refuse(404, text::NOT_FOUND);
-                       }
-                       for (const PlayerSummary& summary :
-                            storage.player_summaries(admin, local_week_start_text(now))) {
-                           if (summary.player.id == id) {
-                               send_json(res, 200, summary_json(summary));
-                           }
-                       }
-                   }));
-
-        http.Put(R"(/api/v1/players/(\d+)/caregivers)",
-                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                     need_admin(identify(req, storage, now), req);
-                     const std::int64_t id = path_id(req);
-                     if (!storage.player(id)) {
-                         refuse(404, text::NOT_FOUND);
-                     }
-                     const json body = parse_body(req);
-                     const json& logins = member(body, "logins");
-                     if (!logins.is_array() ||
-                         !std::all_of(logins.begin(), logins.end(),
-                                      [](const json& login) { return login.is_string(); })) {
-                         refuse(400, "'logins' 값은 아이디 문자열의 목록이어야 합니다.");
-                     }
-                     const auto names = logins.get<std::vector<std::string>>();
-                     if (const auto unknown = storage.set_player_caregivers(id, names)) {
-                         refuse(422, "없는 아이디입니다: " + *unknown);
-                     }
-                     std::vector<std::string> sorted = names;
-                     std::sort(sorted.begin(), sorted.end());
-                     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-                     send_json(res, 200, {{"id", id}, {"caregivers", sorted}});
-                 }));
-
-        http.Get("/api/v1/caregivers",
-                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                     need_admin(identify(req, storage, now), req);
-                     json list = json::array();
-                     for (const Caregiver& caregiver : storage.caregivers()) {
-                         list.push_back({{"login", caregiver.login}, {"admin", caregiver.admin}});
-                     }
-                     send_json(res, 200, list);
-                 }));
-
-        http.Post("/api/v1/pair-codes",
-                  guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                      need_admin(identify(req, storage, now), req);
-                      const std::string code = random_pair_code();
-                      storage.add_pair_code(token_hash(code), now + PAIR_CODE_SECONDS, now);
-                      send_json(res, 201,
-                                {{"code", code},
-                                 {"expires_at", local_time_text(now + PAIR_CODE_SECONDS)}});
-                  }));
-
-        http.Get(
-            "/api/v1/devices",
-            guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                need_admin(identify(req, storage, now), req);
-                json list = json::array();
-                for (const Device& device : storage.devices()) {
-                    list.push_back(
-                        {{"id", device.id},
-                         {"paired_at", local_time_text(device.paired_at)},
-                         {"last_seen",
-                          device.last_seen ? json(local_time_text(*device.last_seen)) : json()},
-                         {"revoked", device.revoked}});
-                }
-                send_json(res, 200, list);
-            }));
-
-        http.Delete(R"(/api/v1/devices/(\d+))",
-                    guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                        need_admin(identify(req, storage, now), req);
-                        if (!storage.revoke_device(path_id(req))) {
-                            refuse(404, text::NOT_FOUND);
-                        }
-                        res.status = 204;
-                    }));
-
-        // ---- a player's records and medicines ----
-        for (const RecordFile file : {RecordFile::sessions, RecordFile::answers}) {
-            const std::string pattern = file == RecordFile::sessions
-                                            ? R"(/api/v1/players/(\d+)/sessions\.csv)"
-                                            : R"(/api/v1/players/(\d+)/answers\.csv)";
-            http.Get(pattern, guarded([file](const auto& req, auto& res, Storage& storage,
-                                             std::int64_t now) {
-                         const Caller caller = identify(req, storage, now);
-                         need_caregiver(caller, req);
-                         const std::int64_t id = visible_player(caller, req, storage);
-                         const std::string_view name =
-                             file == RecordFile::sessions ? SESSION_FILE_NAME : ANSWER_FILE_NAME;
-                         res.set_header("Cache-Control", "no-store");
-                         res.set_header("Content-Disposition",
-                                        "attachment; filename=\"" + std::string(name) + "\"");
-                         res.set_content(storage.record_file(id, file), "text/csv; charset=utf-8");
-                     }));
+    void dashboard_page(Call& call) {
+        std::ifstream page(std::filesystem::path(settings.web_dir) / "dashboard.html",
+                           std::ios::binary);
+        if (!page) {
+            call.res.status = 404;
+            return;
         }
-
-        http.Get(R"(/api/v1/players/(\d+)/medicines)",
-                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                     const Caller caller = identify(req, storage, now);
-                     const std::int64_t id = visible_player(caller, req, storage);
-                     json list = json::parse(storage.medicines_json(id), nullptr, false);
-                     send_json(res, 200, {{"medicines", list.is_array() ? list : json::array()}});
-                 }));
-
-        http.Put(R"(/api/v1/players/(\d+)/medicines)",
-                 guarded([](const auto& req, auto& res, Storage& storage, std::int64_t now) {
-                     const Caller caller = identify(req, storage, now);
-                     need_caregiver(caller, req);
-                     const std::int64_t id = visible_player(caller, req, storage);
-                     const json body = parse_body(req);
-                     const json& items = member(body, "medicines");
-                     if (!items.is_array()) {
-                         refuse(400, "'medicines' 값은 목록이어야 합니다.");
-                     }
-                     std::vector<PersonalMedicine> list;
-                     for (const json& item : items) {
-                         list.push_back({string_member(item, "name"), string_member(item, "time"),
-                                         string_member(item, "rule")});
-                     }
-                     list = trimmed_list(list);
-                     if (const std::string problem = medicine_list_problem(list);
-                         !problem.empty()) {
-                         refuse(422, problem);
-                     }
-                     const json stored = medicines_of(list);
-                     storage.set_medicines_json(id, stored.dump());
-                     send_json(res, 200, {{"medicines", stored}});
-                 }));
+        std::ostringstream bytes;
+        bytes << page.rdbuf();
+        call.res.set_header("Cache-Control", "no-cache");
+        call.res.set_content(bytes.str(), "text/html; charset=utf-8");
     }
 
+    void pair(Call& call) {
+        Storage& storage = call.storage();
+        const std::string address_key = token_hash("pair-address:" + client_address(call.req));
+        if (locked(storage, {address_key}, call.now)) {
+            refuse(429, text::PAIRING_LOCKED);
+        }
+        const json body = parse_body(call.req);
+        const json& code = member(body, "code");
+        const std::string token = random_token();
+        if (code.is_string() && code.get<std::string>().size() == 6) {
+            if (storage.pair_device(token_hash(code.get<std::string>()), token_hash(token),
+                                    call.now)) {
+                send_json(call.res, 201, {{"device_token", token}});
+                return;
+            }
+        }
+        storage.add_failure(address_key, call.now);
+        refuse(401, text::WRONG_CODE);
+    }
+
+    void list_players(Call& call) {
+        json list = json::array();
+        if (call.caller.kind == Caller::Kind::device) {
+            for (const Player& player : call.storage().active_players()) {
+                list.push_back({{"id", player.id},
+                                {"name", player.name},
+                                {"slow_feedback", player.slow_feedback}});
+            }
+        } else {
+            for (const PlayerSummary& summary : call.storage().player_summaries(
+                     call.caller.caregiver, local_week_start_text(call.now))) {
+                list.push_back(summary_json(summary));
+            }
+        }
+        send_json(call.res, 200, list);
+    }
+
+    void add_records(Call& call) {
+        const std::vector<Record> records = checked_records(parse_body(call.req));
+        const StoreOutcome outcome = call.storage().store_records(records, call.caller.device);
+        if (outcome.unknown_player) {
+            refuse(422, "없는 사람 번호의 기록입니다: " + std::to_string(*outcome.unknown_player));
+        }
+        send_json(call.res, 200, {{"stored", outcome.stored}, {"duplicates", outcome.duplicates}});
+    }
+
+    void sign_in(Call& call) {
+        const httplib::Request& req = call.req;
+        Storage& storage = call.storage();
+        const std::int64_t now = call.now;
+        const json body = parse_body(req);
+        const std::string login = string_member(body, "login");
+        const std::string password = string_member(body, "password");
+        const std::string login_key = token_hash("login:" + login);
+        const std::string address_key = token_hash("address:" + client_address(req));
+        if (locked(storage, {login_key, address_key}, now)) {
+            refuse(429, text::SIGN_IN_LOCKED);
+        }
+        const auto account =
+            login.size() <= MAX_LOGIN_BYTES ? storage.caregiver_account(login) : std::nullopt;
+        bool matches = false;
+        {
+            const Permit permit(password_checks);
+            // The same work whether or not the login exists: the answer's timing tells nothing.
+            matches = password_matches(account ? account->second : dummy_hash, password) &&
+                      account.has_value();
+        }
+        if (!matches) {
+            storage.add_failure(login_key, now);
+            storage.add_failure(address_key, now);
+            refuse(401, text::WRONG_SIGN_IN);
+        }
+        storage.clear_failures(login_key);
+        storage.purge(now, now - settings.sign_in_window_seconds);
+        const std::string session = random_token();
+        storage.add_session(token_hash(session), account->first.id, now + SESSION_SECONDS);
+        call.res.set_header("Set-Cookie", session_cookie(req, session, SESSION_SECONDS));
+        send_json(call.res, 200,
+                  {{"login", account->first.login}, {"admin", account->first.admin}});
+    }
+
+    void sign_out(Call& call) {
+        call.storage().remove_session(call.caller.session_hash);
+        call.res.set_header("Set-Cookie", session_cookie(call.req, "", 0));
+        call.res.status = 204;
+    }
+
+    void me(Call& call) {
+        const Caregiver& caregiver = call.caller.caregiver;
+        send_json(call.res, 200, {{"login", caregiver.login}, {"admin", caregiver.admin}});
+    }
+
+    void add_player(Call& call) {
+        const std::string name = checked_player_name(string_member(parse_body(call.req), "name"));
+        const std::int64_t id = call.storage().add_player(name).value();
+        send_json(call.res, 201, {{"id", id}, {"name", name}});
+    }
+
+    void change_player(Call& call) {
+        const std::int64_t id = path_id(call.req);
+        const json body = parse_body(call.req);
+        std::optional<std::string> name;
+        std::optional<bool> archived;
+        if (const json& value = member(body, "name"); !value.is_null()) {
+            name = checked_player_name(string_member(body, "name"));
+        }
+        if (const json& value = member(body, "archived"); !value.is_null()) {
+            if (!value.is_boolean()) {
+                refuse(400, "'archived' 값은 true 또는 false여야 합니다.");
+            }
+            archived = value.get<bool>();
+        }
+        std::optional<bool> slow_feedback;
+        if (const json& value = member(body, "slow_feedback"); !value.is_null()) {
+            if (!value.is_boolean()) {
+                refuse(400, "'slow_feedback' 값은 true 또는 false여야 합니다.");
+            }
+            slow_feedback = value.get<bool>();
+        }
+        if (!call.storage().update_player(id, name, archived, slow_feedback)) {
+            refuse(404, text::NOT_FOUND);
+        }
+        for (const PlayerSummary& summary : call.storage().player_summaries(
+                 call.caller.caregiver, local_week_start_text(call.now))) {
+            if (summary.player.id == id) {
+                send_json(call.res, 200, summary_json(summary));
+            }
+        }
+    }
+
+    void set_player_caregivers(Call& call) {
+        const std::int64_t id = path_id(call.req);
+        if (!call.storage().player(id)) {
+            refuse(404, text::NOT_FOUND);
+        }
+        const json body = parse_body(call.req);
+        const json& logins = member(body, "logins");
+        if (!logins.is_array() || !std::all_of(logins.begin(), logins.end(), [](const json& login) {
+                return login.is_string();
+            })) {
+            refuse(400, "'logins' 값은 아이디 문자열의 목록이어야 합니다.");
+        }
+        const auto names = logins.get<std::vector<std::string>>();
+        if (const auto unknown = call.storage().set_player_caregivers(id, names)) {
+            refuse(422, "없는 아이디입니다: " + *unknown);
+        }
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        send_json(call.res, 200, {{"id", id}, {"caregivers", sorted}});
+    }
+
+    void list_caregivers(Call& call) {
+        json list = json::array();
+        for (const Caregiver& caregiver : call.storage().caregivers()) {
+            list.push_back({{"login", caregiver.login}, {"admin", caregiver.admin}});
+        }
+        send_json(call.res, 200, list);
+    }
+
+    void add_pair_code(Call& call) {
+        const std::string code = random_pair_code();
+        call.storage().add_pair_code(token_hash(code), call.now + PAIR_CODE_SECONDS, call.now);
+        send_json(call.res, 201,
+                  {{"code", code}, {"expires_at", local_time_text(call.now + PAIR_CODE_SECONDS)}});
+    }
+
+    void list_devices(Call& call) {
+        json list = json::array();
+        for (const Device& device : call.storage().devices()) {
+            list.push_back({{"id", device.id},
+                            {"paired_at", local_time_text(device.paired_at)},
+                            {"last_seen",
+                             device.last_seen ? json(local_time_text(*device.last_seen)) : json()},
+                            {"revoked", device.revoked}});
+        }
+        send_json(call.res, 200, list);
+    }
+
+    void revoke_device(Call& call) {
+        if (!call.storage().revoke_device(path_id(call.req))) {
+            refuse(404, text::NOT_FOUND);
+        }
+        call.res.status = 204;
+    }
+
+    void sessions_file(Call& call) { record_file(call, RecordFile::sessions); }
+    void answers_file(Call& call) { record_file(call, RecordFile::answers); }
+
+    static void record_file(Call& call, RecordFile file) {
+        const std::int64_t id = visible_player(call);
+        const std::string_view name =
+            file == RecordFile::sessions ? SESSION_FILE_NAME : ANSWER_FILE_NAME;
+        call.res.set_header("Cache-Control", "no-store");
+        call.res.set_header("Content-Disposition",
+                            "attachment; filename=\"" + std::string(name) + "\"");
+        call.res.set_content(call.storage().record_file(id, file), "text/csv; charset=utf-8");
+    }
+
+    void read_medicines(Call& call) {
+        const std::int64_t id = visible_player(call);
+        json list = json::parse(call.storage().medicines_json(id), nullptr, false);
+        send_json(call.res, 200, {{"medicines", list.is_array() ? list : json::array()}});
+    }
+
+    void set_medicines(Call& call) {
+        const std::int64_t id = visible_player(call);
+        const json body = parse_body(call.req);
+        const json& items = member(body, "medicines");
+        if (!items.is_array()) {
+            refuse(400, "'medicines' 값은 목록이어야 합니다.");
+        }
+        std::vector<PersonalMedicine> list;
+        for (const json& item : items) {
+            list.push_back({string_member(item, "name"), string_member(item, "time"),
+                            string_member(item, "rule")});
+        }
+        list = trimmed_list(list);
+        if (const std::string problem = medicine_list_problem(list); !problem.empty()) {
+            refuse(422, problem);
+        }
+        const json stored = medicines_of(list);
+        call.storage().set_medicines_json(id, stored.dump());
+        send_json(call.res, 200, {{"medicines", stored}});
+    }
+
+    // ---- what the handlers share ----
     static std::string session_cookie(const httplib::Request& req, const std::string& value,
                                       std::int64_t max_age) {
         return std::string(SESSION_COOKIE) + "=" + value +
@@ -691,62 +786,6 @@ struct RecordsServer::Impl {
                    settings.sign_in_failure_limit;
         });
     }
-
-    void pair(const httplib::Request& req, httplib::Response& res, Storage& storage,
-              std::int64_t now) {
-        const std::string address_key = token_hash("pair-address:" + client_address(req));
-        if (locked(storage, {address_key}, now)) {
-            refuse(429, text::PAIRING_LOCKED);
-        }
-        const json body = parse_body(req);
-        const json& code = member(body, "code");
-        const std::string token = random_token();
-        if (code.is_string() && code.get<std::string>().size() == 6) {
-            if (storage.pair_device(token_hash(code.get<std::string>()), token_hash(token), now)) {
-                send_json(res, 201, {{"device_token", token}});
-                return;
-            }
-        }
-        storage.add_failure(address_key, now);
-        refuse(401, text::WRONG_CODE);
-    }
-
-    void sign_in(const httplib::Request& req, httplib::Response& res, Storage& storage,
-                 std::int64_t now) {
-        // Not needed for a session, but it keeps another site from signing a browser in.
-        if (req.has_header("Origin") && req.get_header_value("Origin") != own_origin(req)) {
-            refuse(403, text::BAD_ORIGIN);
-        }
-        const json body = parse_body(req);
-        const std::string login = string_member(body, "login");
-        const std::string password = string_member(body, "password");
-        const std::string login_key = token_hash("login:" + login);
-        const std::string address_key = token_hash("address:" + client_address(req));
-        if (locked(storage, {login_key, address_key}, now)) {
-            refuse(429, text::SIGN_IN_LOCKED);
-        }
-        const auto account =
-            login.size() <= MAX_LOGIN_BYTES ? storage.caregiver_account(login) : std::nullopt;
-        bool matches = false;
-        {
-            password_checks.acquire();
-            // The same work whether or not the login exists: the answer's timing tells nothing.
-            matches = password_matches(account ? account->second : dummy_hash, password) &&
-                      account.has_value();
-            password_checks.release();
-        }
-        if (!matches) {
-            storage.add_failure(login_key, now);
-            storage.add_failure(address_key, now);
-            refuse(401, text::WRONG_SIGN_IN);
-        }
-        storage.clear_failures(login_key);
-        storage.purge(now, now - settings.sign_in_window_seconds);
-        const std::string session = random_token();
-        storage.add_session(token_hash(session), account->first.id, now + SESSION_SECONDS);
-        res.set_header("Set-Cookie", session_cookie(req, session, SESSION_SECONDS));
-        send_json(res, 200, {{"login", account->first.login}, {"admin", account->first.admin}});
-    }
 };
 
 RecordsServer::RecordsServer(ServerSettings settings, ConnectionPool& pool)
@@ -769,6 +808,14 @@ bool RecordsServer::bind() {
     }
     impl_->http.widen_backlog();
     return true;
+}
+
+std::vector<RouteRule> RecordsServer::routes() {
+    std::vector<RouteRule> rules;
+    for (const Impl::Route& route : Impl::route_table()) {
+        rules.push_back(route.rule);
+    }
+    return rules;
 }
 
 int RecordsServer::port() const {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "database.hpp"
 
@@ -19,6 +21,25 @@ struct ServerSettings {
     std::int64_t sign_in_window_seconds = 15 * 60;  // failures counted over, and locked for
     int sign_in_failure_limit = 5;
     std::size_t threads = 32;  // requests served at once
+};
+
+// Who may call a route of the API.
+enum class Callers { anyone, device, caregiver, admin, device_or_caregiver };
+
+// What a route does to what is stored, and so which Origin it needs.
+enum class Change {
+    none,     // reads only
+    state,    // changes what is stored: with a session cookie, only from this server's pages
+    sign_in,  // makes a session: an Origin, when the browser names one, must be this server's
+};
+
+// A route of the API: its method, its path (a pattern: `(\d+)` stands for an id), who may
+// call it and what it changes.
+struct RouteRule {
+    std::string_view method;
+    std::string_view path;
+    Callers callers;
+    Change change;
 };
 
 // One server, owned by main: its settings, the pool and the HTTP listener. Every request's
@@ -37,6 +58,9 @@ class RecordsServer {
     // Serves until stop(); false when serving failed.
     bool run();
     void stop();
+
+    // Every route the API answers, with who may call it.
+    static std::vector<RouteRule> routes();
 
   private:
     struct Impl;

@@ -1,7 +1,9 @@
 // The API of the real server over HTTP on 127.0.0.1, with SQLite and with PostgreSQL:
-// pairing, records kept once and whole, the files byte for byte, who may see what, the
-// sign-in limit, oversized and broken bodies, secrets never in the clear, a SIGKILL while
-// tablets send, and two server processes on one database.
+// pairing, records kept once and whole, the files byte for byte, every route with every
+// kind of caller, the sign-in limit, oversized and broken bodies, secrets never in the
+// clear, a SIGKILL while tablets send, and two server processes on one database.
+#include "api.hpp"
+
 #include <httplib.h>
 
 #include <atomic>
@@ -433,6 +435,97 @@ TEST_P(Api, EachCallerReachesOnlyWhatIsTheirs) {
     // Signing out ends the session.
     EXPECT_EQ(call({"POST", "/api/v1/logout", ""}, with_origin(kim)), 204);
     EXPECT_EQ(call({"GET", "/api/v1/me", ""}, {{"Cookie", kim}}), 401);
+}
+
+// Every route of the server's own table, tried with every kind of caller: nobody, a
+// revoked tablet, a tablet, a caregiver and an admin, each from this server's pages, from
+// another site and with no Origin. Bodies are empty, so a caller let through gets the
+// handler's own answer (mostly 400) and nothing is changed.
+TEST_P(Api, EveryRouteAnswersEachKindOfCallerAsItsRowSays) {
+    enum class Kind { nobody, revoked_tablet, tablet, caregiver, admin };
+    enum class From { other_site, no_origin, own_pages };
+    const std::string token = pair_tablet();
+    const std::string revoked = pair_tablet();
+    const std::string admin = sign_in("admin", ADMIN_PASSWORD);
+    const std::string kim = sign_in("kim", KIM_PASSWORD);
+    auto http = client();
+    const json devices = json::parse(http.Get("/api/v1/devices", {{"Cookie", admin}})->body);
+    ASSERT_EQ(
+        http.Delete("/api/v1/devices/" + devices.back()["id"].dump(), with_origin(admin))->status,
+        204);
+
+    // 0: let through to the handler.
+    const auto expected = [](const RouteRule& rule, Kind kind, From from) {
+        const bool cookie = kind == Kind::caregiver || kind == Kind::admin;
+        const bool tablet_may =
+            rule.callers == Callers::device || rule.callers == Callers::device_or_caregiver;
+        if (rule.callers == Callers::anyone) {
+            return rule.change == Change::sign_in && from == From::other_site ? 403 : 0;
+        }
+        if (kind == Kind::nobody || kind == Kind::revoked_tablet) {
+            return 401;
+        }
+        if (kind == Kind::tablet) {
+            return tablet_may ? 0 : 403;
+        }
+        if (rule.callers == Callers::device) {
+            return 403;
+        }
+        if (cookie && rule.change == Change::state && from != From::own_pages) {
+            return 403;
+        }
+        return rule.callers == Callers::admin && kind != Kind::admin ? 403 : 0;
+    };
+
+    std::vector<RouteRule> rules = RecordsServer::routes();
+    // Signing out ends the sessions this test uses: tried last.
+    std::stable_partition(rules.begin(), rules.end(),
+                          [](const RouteRule& rule) { return rule.path != "/api/v1/logout"; });
+    int tried = 0;
+    for (const RouteRule& rule : rules) {
+        std::string path(rule.path);
+        const std::string id =
+            path.starts_with("/api/v1/players/") ? std::to_string(kims_player_) : "987654321";
+        for (std::size_t at; (at = path.find("(\\d+)")) != std::string::npos;) {
+            path.replace(at, 5, id);
+        }
+        for (std::size_t at; (at = path.find("\\.")) != std::string::npos;) {
+            path.erase(at, 1);
+        }
+        for (const From from : {From::other_site, From::no_origin, From::own_pages}) {
+            for (const Kind kind :
+                 {Kind::nobody, Kind::revoked_tablet, Kind::tablet, Kind::caregiver, Kind::admin}) {
+                httplib::Request req;
+                req.method = std::string(rule.method);
+                req.path = path;
+                if (from != From::no_origin) {
+                    req.set_header("Origin", from == From::own_pages ? server().origin()
+                                                                     : "http://evil.example");
+                }
+                if (kind == Kind::tablet || kind == Kind::revoked_tablet) {
+                    req.set_header("Authorization",
+                                   "Bearer " + (kind == Kind::tablet ? token : revoked));
+                } else if (kind != Kind::nobody) {
+                    req.set_header("Cookie", kind == Kind::admin ? admin : kim);
+                }
+                const auto res = http.send(req);
+                ASSERT_TRUE(res) << rule.method << ' ' << path;
+                const int want = expected(rule, kind, from);
+                const std::string what = std::string(rule.method) + ' ' + path + " caller " +
+                                         std::to_string(static_cast<int>(kind)) + " from " +
+                                         std::to_string(static_cast<int>(from)) + ": " + res->body;
+                if (want == 0) {
+                    EXPECT_NE(res->status, 401) << what;
+                    EXPECT_NE(res->status, 403) << what;
+                } else {
+                    EXPECT_EQ(res->status, want) << what;
+                }
+                ++tried;
+            }
+        }
+    }
+    EXPECT_EQ(tried, static_cast<int>(rules.size()) * 15);
+    EXPECT_EQ(http.Get("/api/v1/me", {{"Cookie", kim}})->status, 401) << "signed out at the end";
 }
 
 TEST_P(Api, TheSessionCookieIsHttpOnlyStrictAndSecureBehindHttps) {
