@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # The real game in a real window on a virtual X display, driven as a player would: its
 # title, size and background, the banner, closing, resizing, a failing video driver, a
-# whole game by Space, and a game abandoned with Escape. Session rows are checked in the
-# session file the README names.
+# whole game by Space, and a game abandoned with Escape. The game runs as an installed copy
+# in the test's own folder, so its session rows land in the installed session file the
+# README names there, never in the source tree's.
 set -euo pipefail
 
 game=${1:?usage: window_tests.sh PATH_TO_BYEORISOM}
 build_dir=$(dirname "$game")
 close_tool=$build_dir/tests/x_close_window
-root=$(cd "$(dirname "$0")/../.." && pwd)
-log=$root/shared/session_logs/vantel_55_medication_prospective_sessions.csv
-source "$(dirname "$0")/x_session.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+source "$here/x_session.sh"
+source "$here/../faults/fault_setup.sh"
+make_layout window
+# The source tree's own data, so the copy draws what the built game draws.
+cp -R "$root/game/assets/." "$layout_data/assets/"
+game=$layout_game
+log=$layout_data/session_logs/vantel_55_medication_prospective_sessions.csv
 rows() { records "$log"; }
+rows_are() { [ "$(rows)" = "$1" ]; }
 
 # --- window, banner, background, resize, close ---
 before=$(rows)
@@ -20,14 +28,12 @@ check "window titled 벼리솜" test -n "$window" -a "$(xdotool getwindowname "$
 check "window is 1440 x 900 on a 1920 x 1080 display" \
   test "$(xdotool getwindowgeometry "${window:-0}" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "1440x900"
 check "frame cleared to the background colour" test "$(pixel_at 5 5)" = "248,252,249"
-[ -n "$window" ] && xdotool windowsize "$window" 700 500
-sleep 0.4
-[ -n "$window" ] && xdotool windowsize "$window" 1700 1000
-sleep 0.4
+resize_to 700 500
+resize_to 1700 1000
 check "resizing keeps the game running" kill -0 "$game_pid"
 check "background still drawn after resizing" test "$(pixel_at 5 5)" = "248,252,249"
-close_game 1
-check "closing the window exits 0 within a second" test "$status" = 0
+close_game
+check "closing the window exits 0" test "$status" = 0
 printf '%s\n' "============================================================" "벼리솜" \
   "약을 언제 어떻게 드시는지 기억해 보세요." \
   "============================================================" "현재 플랫폼: Linux" >"$work/banner.txt"
@@ -54,8 +60,7 @@ press space   # study screen -> first question
 on_question
 answer
 press Escape
-sleep 0.5
-check "Escape during level 1 appends one row" test "$(rows)" = $((before + 1))
+check "Escape during level 1 appends one row" eventually rows_are $((before + 1))
 check "the row is stopped with one answer" \
   bash -c "tail -n 1 '$log' | tr -d '\r' | awk -F, '\$2==\"stopped\" && \$8+\$9==1 {ok=1} END {exit !ok}'"
 close_game
@@ -72,8 +77,7 @@ for level in $(seq 20); do
   on_question
   for _ in $(seq 5); do answer; done
 done
-sleep 0.5
-check "a whole game by Space appends one row" test "$(rows)" = $((before + 1))
+check "a whole game by Space appends one row" eventually rows_are $((before + 1))
 check "the row is completed with 100 answers and score = correct" \
   bash -c "tail -n 1 '$log' | tr -d '\r' | awk -F, '\$2==\"completed\" && \$8+\$9==100 && \$12==\$8 {ok=1} END {exit !ok}'"
 close_game

@@ -108,6 +108,21 @@ wait_for() {  # wait_for is|not X Y COLOUR: false after about 15 seconds
   return 1
 }
 
+eventually() {  # eventually COMMAND...: true once COMMAND is, false after about 15 seconds
+  for _ in $(seq 300); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+resize_to() {  # resize_to WIDTH HEIGHT: resizes the window and waits until X reports the size
+  [ -n "$window" ] || return 0
+  xdotool windowsize "$window" "$1" "$2"
+  eventually test_size "$1x$2" || echo "the window did not become $1 x $2" >&2
+}
+test_size() { [ "$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "$1" ]; }
+
 background=248,252,249
 white=255,255,255
 # Between the two option columns lies background on a question, the white board on the
