@@ -9,6 +9,7 @@ export const FACTS = Object.freeze({
   screenHeight: 900,
   levelCount: 20,
   questionsPerLevel: 5,
+  doubleTapMs: 700,
   sessionColumns: [
     "game",
     "status",

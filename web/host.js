@@ -84,7 +84,7 @@ const QUESTION_WORD = FACTS.texts.question;
 const LEVEL_COUNT = FACTS.levelCount;
 // Presses on the game screen this soon after a page button, or after a new medicine
 // list appeared, are the second half of a double tap and are kept from the game.
-const DOUBLE_TAP_MS = 700;
+const DOUBLE_TAP_MS = FACTS.doubleTapMs;
 // How long a press on the game screen may come before the toast it caused.
 const CHOICE_MARK_MS = 1500;
 const FINISHED_LEVEL_KEY = "byeorisom-finished-level";

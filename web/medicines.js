@@ -2,6 +2,8 @@
 // browser (or holds a paired tablet's list for its player) and checks it by the game's
 // rules, and the 내 약 목록 screen reached from the start screen. The game reads current()
 // as each new game starts, and checks the list again itself.
+import { FACTS } from "./facts.js";
+
 const STORAGE_KEY = "byeorisom-medicines";
 const TIMES = ["아침", "낮", "저녁", "밤"];
 const RULES = ["식전", "식후", "자기 전"];
@@ -344,7 +346,7 @@ function buildScreen() {
 
   // The second half of a double tap on 저장 or 돌아가기 would land on the start screen,
   // where any press starts a game; presses there this soon after are dropped.
-  const DOUBLE_TAP_MS = 700;
+  const DOUBLE_TAP_MS = FACTS.doubleTapMs;
   let closedAt = -Infinity;
   const menu = document.getElementById("menu");
   window.addEventListener(

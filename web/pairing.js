@@ -2,6 +2,7 @@
 // 6-digit code on a large keypad), the 누구세요? choice of who plays, the chosen name in the
 // top bar, and the player's own medicine list. The device token lives in localStorage, the
 // chosen player in sessionStorage; names are shown as text, never as markup.
+import { FACTS } from "./facts.js";
 import { medicines } from "./medicines.js";
 import { outbox } from "./outbox.js";
 
@@ -14,7 +15,7 @@ const REVOKED_KEY = "byeorisom-device-revoked";
 const CODE_LENGTH = 6;
 // A press this soon after a screen here changed is the second half of a double tap: it
 // must not choose a name or start a game on the screen that came up under the finger.
-const DOUBLE_TAP_MS = 700;
+const DOUBLE_TAP_MS = FACTS.doubleTapMs;
 const HEALTH_TIMEOUT_MS = 5000;
 
 const MESSAGES = {

@@ -9,6 +9,7 @@
     screenHeight: 900,
     levelCount: 20,
     questionsPerLevel: 5,
+    doubleTapMs: 700,
     sessionColumns: [
       "game",
       "status",
@@ -425,7 +426,7 @@
       page.scrollTop = 0;
       (fromPlayer ? backButton : rowsList.querySelector("input")).focus({ preventScroll: true });
     }
-    const DOUBLE_TAP_MS2 = 700;
+    const DOUBLE_TAP_MS2 = FACTS.doubleTapMs;
     let closedAt = -Infinity;
     const menu2 = document.getElementById("menu");
     window.addEventListener(
@@ -522,7 +523,7 @@
   var PLAYERS_KEY = "byeorisom-players";
   var REVOKED_KEY = "byeorisom-device-revoked";
   var CODE_LENGTH = 6;
-  var DOUBLE_TAP_MS = 700;
+  var DOUBLE_TAP_MS = FACTS.doubleTapMs;
   var HEALTH_TIMEOUT_MS = 5e3;
   var MESSAGES = {
     pairTitle: "\uAE30\uAD00 \uC5F0\uACB0",

@@ -73,6 +73,10 @@ struct ScreenSize {
 
 inline constexpr ScreenSize FALLBACK_SCREEN_SIZE{1440, 900};
 
+// On the browser's page, a press this soon after a page button or a screen that came up under
+// the finger is the second half of a double tap, kept from what came up (milliseconds).
+inline constexpr int DOUBLE_TAP_MS = 700;
+
 // The window size for a display of the given size; no display (it could not be read)
 // gives the fallback size. Small displays still get 1100 x 740.
 ScreenSize screen_size_for_display(std::optional<ScreenSize> display);

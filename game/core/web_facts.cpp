@@ -97,6 +97,7 @@ std::string web_facts_js() {
         {"screenHeight", std::to_string(FALLBACK_SCREEN_SIZE.height)},
         {"levelCount", std::to_string(TOTAL_LEVELS)},
         {"questionsPerLevel", std::to_string(TRIALS_PER_LEVEL)},
+        {"doubleTapMs", std::to_string(DOUBLE_TAP_MS)},
         {"sessionColumns", list({columns.begin(), columns.end()})},
         {"guideLines", list(guide_lines())},
         {"guideHeadings", list({GUIDE_HEADINGS.begin(), GUIDE_HEADINGS.end()})},

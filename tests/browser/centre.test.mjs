@@ -15,6 +15,7 @@ import {
   startAndRead,
   answerQuestions,
   csvRows,
+  pastTheDoubleTapGuard,
 } from "./support/play.mjs";
 import {
   findServerBinary,
@@ -68,9 +69,8 @@ async function serverFiles(playerId) {
   return { sessions: sessions.body.toString("utf8"), answers: answers.body.toString("utf8") };
 }
 
-// A press sooner than 0.7 s after the page changed screens is taken for the second half
-// of a double tap and dropped; a player takes longer than that to read a screen.
-const readTheScreen = (page) => page.waitForTimeout(750);
+// A player takes longer than the double-tap guard to read a screen.
+const readTheScreen = pastTheDoubleTapGuard;
 
 // The page's own outbox module, as the page imports it.
 const OUTBOX = 'import("./outbox.js").then((module) => module.outbox)';

@@ -9,7 +9,7 @@ import path from "node:path";
 import { startGameServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, TABLET_PORTRAIT } from "./support/browser.mjs";
 import { guideTextFromGame } from "./support/game_texts.mjs";
-import { STUDY_CENTER_LINE, readTheMedicines, csvRows } from "./support/play.mjs";
+import { STUDY_CENTER_LINE, readTheMedicines, csvRows, framesPass } from "./support/play.mjs";
 
 // Set to a folder to keep screenshots of the menu, a question and a dialog.
 const SCREENSHOTS = process.env.BYEORISOM_SCREENSHOTS || "";
@@ -342,13 +342,13 @@ test("tablet: a double tap keeps the medicines, 그만하기 asks, the tapped an
       await page.touchscreen.tap(x, y);
       await page.waitForTimeout(Math.max(0, gap - (Date.now() - first)));
       await page.touchscreen.tap(x, y);
-      await page.waitForTimeout(300);
+      await framesPass(page);
       assert.ok(await onStudyScreen(page), `second tap after ${gap} ms skipped the medicines`);
       if (gap === 80) {
         // 계속하기: play goes on.
         await page.locator("#stop-button").tap();
         await page.locator("#confirm-cancel").tap();
-        await page.waitForTimeout(100);
+        await framesPass(page);
         assert.ok(await onStudyScreen(page), "계속하기 left the medicines");
       }
       await stopByButton(page);
@@ -534,11 +534,13 @@ test("an action word holding a NUL character is no action", async () => {
     await page.evaluate(() => {
       const bridge = window.__nobraGameUi;
       const words = ["start\0", "\0start", "start\0start"];
+      window.wordsLeft = () => words.length;
       const consume = bridge.consumeAction;
       bridge.consumeAction = () => (words.length > 0 ? words.shift() : consume());
     });
-    // Each frame takes one word; a few frames later none has started a game.
-    await page.waitForTimeout(500);
+    // Each frame takes one word; a few frames after the last none has started a game.
+    await page.waitForFunction(() => window.wordsLeft() === 0);
+    await framesPass(page);
     assert.ok(await page.locator("#menu").isVisible());
     await waitForCanvasPixel(page, 720, 450, BACKGROUND);
     await page.locator("#start-button").click();

@@ -14,6 +14,7 @@ import {
   PHONE_PORTRAIT,
 } from "./support/browser.mjs";
 import { guideTextFromGame } from "./support/game_texts.mjs";
+import { pastTheDoubleTapGuard } from "./support/play.mjs";
 import { fakeFrame } from "./support/fake_frame.mjs";
 
 const SESSION_FILE = "vantel_55_medication_prospective_sessions.csv";
@@ -569,7 +570,7 @@ test("double tap: the second tap of a page button or on a new medicine list stay
       await page.mouse.click(x, y);
       assert.equal(await canvasPresses(page), 0, `next, second press after ${gap} ms`);
       assert.deepEqual(await takeActions(page), ["next"]);
-      await page.waitForTimeout(750);
+      await pastTheDoubleTapGuard(page);
     }
     // A later tap is the player's: the game sees it.
     await page.touchscreen.tap(x, y);
@@ -603,7 +604,7 @@ test("answers: buttons named by their text, chosen by a click or a tap, marked w
 
       // A tap on the canvas over 낮 (the game's option at 732, 436, 548 x 126), once the
       // guard after the page's last word is over.
-      await page.waitForTimeout(750);
+      await pastTheDoubleTapGuard(page);
       const [x, y] = await screenPoint(page, 732 + 400, 436 + 100);
       await page.touchscreen.tap(x, y);
       await setState(page, { ...QUESTION, toastText: "규칙을 다시 떠올려 보세요." });
@@ -831,7 +832,8 @@ test("setState: the same text does no work, a failing draw is retried, never thr
       const observer = new MutationObserver((list) => (count += list.length));
       observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
       window.__nobraGameUi.setState(text, frame);
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      // A drawing put off to a later frame would have come by the second frame.
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       observer.disconnect();
       return count;
     }, [JSON.stringify(QUESTION), fakeFrame(QUESTION)]);

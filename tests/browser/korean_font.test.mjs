@@ -81,8 +81,11 @@ test("a browser with a Korean font of its own fetches nothing more", async () =>
     await page.goto(server.url);
     await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
     await page.waitForFunction(() => document.readyState === "complete");
-    // The page looks once the game has loaded; give it that moment.
-    await page.waitForTimeout(500);
+    // The page looks once, after it has loaded; its answer is the one the page acts on.
+    const fetched = await page.evaluate(() =>
+      import("./korean_font.js").then((module) => module.ensureKoreanFont()),
+    );
+    assert.equal(fetched, false);
     assert.equal(await koreanRenders(page), true);
     assert.deepEqual(asked, []);
     assert.deepEqual(browser.errors, []);

@@ -8,7 +8,12 @@ import path from "node:path";
 
 import { startGameServer, startServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, PHONE_PORTRAIT } from "./support/browser.mjs";
-import { STUDY_CENTER_LINE, readTheMedicines, csvRows } from "./support/play.mjs";
+import {
+  STUDY_CENTER_LINE,
+  readTheMedicines,
+  csvRows,
+  pastTheDoubleTapGuard,
+} from "./support/play.mjs";
 
 // Set to a folder to keep screenshots of the list screen.
 const SCREENSHOTS = process.env.BYEORISOM_SCREENSHOTS || "";
@@ -68,9 +73,9 @@ async function screenshot(page, name) {
 
 const rows = (page) => page.locator("#medicine-rows > li");
 
-// Presses on the start screen sooner than 0.7 s after the list screen closed are taken for
-// the second half of a double tap and start nothing.
-const backOnTheStartScreen = (page) => page.waitForTimeout(750);
+// Presses on the start screen within the double-tap guard after the list screen closed are
+// taken for the second half of a double tap and start nothing.
+const backOnTheStartScreen = pastTheDoubleTapGuard;
 
 // Fills the list screen with `list`, adding rows as needed, as a player would.
 async function fillList(page, list, how) {

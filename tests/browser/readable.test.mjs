@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { startServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, PHONE_PORTRAIT } from "./support/browser.mjs";
 import { fakeFrame } from "./support/fake_frame.mjs";
+import { pastTheDoubleTapGuard } from "./support/play.mjs";
 
 const FIXTURES = path.join(path.dirname(fileURLToPath(import.meta.url)), "fixtures");
 // Set to a folder to keep screenshots of what is checked here.
@@ -217,11 +218,11 @@ test("a phone held upright: the page's own large text and buttons, stacked; the 
       document.getElementById("study-next").click();
     }, [JSON.stringify(nextList), fakeFrame(nextList)]);
     assert.deepEqual(await takeActions(page), [], "a tap at once is the double tap's second half");
-    await page.waitForTimeout(750);
+    await pastTheDoubleTapGuard(page);
     await page.locator("#study-next").tap();
     assert.deepEqual(await takeActions(page), ["studied"]);
     // As the screen says, a tap anywhere on it goes on too (not twice for one tap).
-    await page.waitForTimeout(750);
+    await pastTheDoubleTapGuard(page);
     await page.locator("#blocks .block").nth(1).tap();
     assert.deepEqual(await takeActions(page), ["studied"]);
 
@@ -244,7 +245,7 @@ test("a phone held upright: the page's own large text and buttons, stacked; the 
       [],
     );
     // An answer is tapped on the page itself; it is marked and read out with the toast.
-    await page.waitForTimeout(750);
+    await pastTheDoubleTapGuard(page);
     await page.locator("#blocks .option").nth(1).tap();
     assert.deepEqual(await takeActions(page), ["choose:1"]);
     await setState(page, { ...QUESTION, toastText: "맞았습니다.", ringedOption: undefined });

@@ -181,7 +181,12 @@ test("leaving a level by back and forward counts every answer and starts nothing
     await page.goto(server.url + "report.html");
     await page.goBack();
     await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
-    await page.waitForTimeout(500);
+    // The page brought back recovers the session left open, in the background.
+    await page.waitForFunction(
+      (name) => window.ByeorisomRecords.readFile(name).then((text) => text.split("\r\n").length >= 4),
+      SESSION_FILE,
+      { timeout: 20000 },
+    );
 
     const rows = csvRows(await readStored(page, SESSION_FILE));
     assert.deepEqual(

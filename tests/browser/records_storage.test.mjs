@@ -233,7 +233,8 @@ test("a record the store refused, held only in memory, is stored after the next 
     await startAndRead(page);
     await answerQuestions(page, 1);
     await stopWithEscape(page);
-    await page.waitForTimeout(300);
+    // Once the store has answered the second record (refused), the notice would be up.
+    assert.equal(await page.evaluate(() => window.ByeorisomRecords.flush()), false);
     assert.equal(await notice.isVisible(), false, "said once a visit");
 
     await page.evaluate(() => {
@@ -393,8 +394,11 @@ test("a host page offering only the game's two objects: the game keeps its recor
     assert.equal(said.length, 1, lines.join("\n"));
     assert.match(said[0], /기록을 이 브라우저에 직접 저장합니다/);
 
-    // The next load of the full page, on the same site, reads them.
-    await page.waitForTimeout(300);
+    // The next load of the full page, on the same site, reads them, once the game's own
+    // store has moved them from its journal into the database.
+    await page.waitForFunction(
+      () => !Object.keys(localStorage).some((key) => key.startsWith("byeorisom-record:")),
+    );
     await goToGame(page, minimal.url);
     const { sessions, answerSessions } = await recordsOf(page);
     assert.deepEqual(

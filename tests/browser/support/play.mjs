@@ -11,9 +11,25 @@ export const FEEDBACK = [TEXTS.correct, TEXTS.wrong];
 export const questionLine = (question) =>
   `${TEXTS.question} ${question} / ${FACTS.questionsPerLevel}`;
 
-// A player reads the medicines first: a press sooner than 0.7 s after the list appeared
-// is taken for the second half of a double tap and kept from the game.
-export const readTheMedicines = (page) => page.waitForTimeout(750);
+// A press sooner than the page's double-tap guard after a page button or a new screen is
+// taken for the second half of a double tap and kept from the game; a player takes longer
+// than that to read a screen. This waits the guard out.
+export const pastTheDoubleTapGuard = (page) => page.waitForTimeout(FACTS.doubleTapMs + 50);
+// A player reads the medicines first.
+export const readTheMedicines = pastTheDoubleTapGuard;
+
+// Resolves once the page has drawn `count` more frames: the game, which takes the page's
+// presses and words once a frame, has had that many chances to act on what came before.
+// A check that something did not happen waits on this rather than on a fixed time.
+export const framesPass = (page, count = 10) =>
+  page.evaluate(
+    (left) =>
+      new Promise((resolve) => {
+        const step = () => (--left <= 0 ? resolve() : requestAnimationFrame(step));
+        requestAnimationFrame(step);
+      }),
+    count,
+  );
 
 export async function startAndRead(page) {
   await page.locator("#start-button").click();
