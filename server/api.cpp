@@ -16,6 +16,7 @@
 #include <semaphore>
 #include <sstream>
 
+#include "commit_group.hpp"
 #include "constants.hpp"
 #include "local_time.hpp"
 #include "medicine_list.hpp"
@@ -204,6 +205,10 @@ class Call {
         }
         return *storage_;
     }
+    Connection& connection() {
+        storage();
+        return **lease_;
+    }
 
     const httplib::Request& req;
     httplib::Response& res;
@@ -251,6 +256,7 @@ struct RecordsServer::Impl {
     int bound_port = 0;
     std::string dummy_hash;
     std::counting_semaphore<CONCURRENT_PASSWORD_CHECKS> password_checks{CONCURRENT_PASSWORD_CHECKS};
+    CommitGroup record_commits;
 
     Impl(ServerSettings s, ConnectionPool& p) : settings(std::move(s)), pool(p) {
         // An unknown login is checked against this, so it costs what a wrong password does.
@@ -542,7 +548,11 @@ struct RecordsServer::Impl {
 
     void add_records(Call& call) {
         const std::vector<Record> records = checked_records(parse_body(call.req));
-        const StoreOutcome outcome = call.storage().store_records(records, call.caller.device);
+        StoreOutcome outcome;
+        // Answered only once the commit that holds the batch is on the disk.
+        record_commits.run(call.connection(), [&](Connection& connection) {
+            outcome = Storage(connection).store_records(records, call.caller.device);
+        });
         if (outcome.unknown_player) {
             refuse(422, "없는 사람 번호의 기록입니다: " + std::to_string(*outcome.unknown_player));
         }

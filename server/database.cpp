@@ -71,22 +71,54 @@ ConnectionPool::Lease::~Lease() {
     pool_->idle_.push_back(std::move(connection_));
 }
 
+Transaction::Transaction(Connection& connection)
+    : connection_(connection), depth_(connection.open_transactions_) {
+    if (depth_ == 0) {
+        connection_.begin_write();
+    } else {
+        connection_.run("SAVEPOINT " + savepoint());
+    }
+    ++connection_.open_transactions_;
+}
+
 Transaction::~Transaction() {
     if (!open_) {
         return;
     }
     try {
-        connection_.run("ROLLBACK");
+        rollback();
     } catch (const DatabaseError&) {
         // The connection is gone with its transaction; nothing was kept.
+        closed();
     }
-    connection_.end_write();
+}
+
+void Transaction::rollback() {
+    if (depth_ == 0) {
+        connection_.run("ROLLBACK");
+    } else {
+        connection_.run("ROLLBACK TO SAVEPOINT " + savepoint());
+        connection_.run("RELEASE SAVEPOINT " + savepoint());
+    }
+    open_ = false;
+    closed();
 }
 
 void Transaction::commit() {
-    connection_.run("COMMIT");
+    connection_.run(depth_ == 0 ? std::string("COMMIT") : "RELEASE SAVEPOINT " + savepoint());
     open_ = false;
-    connection_.end_write();
+    closed();
+}
+
+std::string Transaction::savepoint() const {
+    return "nested_" + std::to_string(depth_);
+}
+
+void Transaction::closed() {
+    --connection_.open_transactions_;
+    if (depth_ == 0) {
+        connection_.end_write();
+    }
 }
 
 }  // namespace byeorisom::server

@@ -51,6 +51,13 @@ class Connection {
     // False once the link to the server is gone or a transaction was left open; the pool
     // then drops the connection.
     virtual bool usable() const = 0;
+    // True when the database lets one writer at a time commit (SQLite's one file): then
+    // the server stores the batches of several requests in one transaction.
+    virtual bool one_writer_at_a_time() const { return false; }
+
+  private:
+    friend class Transaction;
+    int open_transactions_ = 0;  // Transaction guards open on this connection
 };
 
 // `sqlite:PATH` or `postgresql://…` (also `postgres://…`). Throws DatabaseError with a line
@@ -95,18 +102,25 @@ class ConnectionPool {
 };
 
 // A transaction that rolls back unless committed: a batch is stored whole or not at all.
+// Opened inside another one on the same connection it is a savepoint, so an operation
+// that keeps its own writes whole can run inside a larger transaction, and its rollback
+// undoes only its own writes.
 class Transaction {
   public:
-    explicit Transaction(Connection& connection) : connection_(connection) {
-        connection_.begin_write();
-    }
+    explicit Transaction(Connection& connection);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
     void commit();
+    // Undoes the writes now, unlike the destructor throwing DatabaseError when it cannot.
+    void rollback();
 
   private:
+    std::string savepoint() const;
+    void closed();
+
     Connection& connection_;
+    const int depth_;  // 0: the transaction itself; more: a savepoint inside it
     bool open_ = true;
 };
 

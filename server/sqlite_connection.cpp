@@ -147,6 +147,7 @@ class SqliteConnection final : public Connection {
     std::string_view id_column() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
     // A connection still inside a transaction is not lent again.
     bool usable() const override { return sqlite3_get_autocommit(db_.get()) != 0; }
+    bool one_writer_at_a_time() const override { return true; }
 
   private:
     std::shared_ptr<std::mutex> writers_;

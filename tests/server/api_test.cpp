@@ -1,7 +1,8 @@
 // The API of the real server over HTTP on 127.0.0.1, with SQLite and with PostgreSQL:
 // pairing, records kept once and whole, the files byte for byte, every route with every
 // kind of caller, the sign-in limit, oversized and broken bodies, secrets never in the
-// clear, a SIGKILL while tablets send, and two server processes on one database.
+// clear, many tablets at once, a SIGKILL while tablets send, and two server processes on
+// one database.
 #include "api.hpp"
 
 #include <httplib.h>
@@ -755,6 +756,57 @@ TEST_P(Api, ServerKilledWhileTabletsSendLosesNothingAndKeepsNothingTwice) {
     EXPECT_EQ(answers.size(),
               file_header(RecordFile::answers).size() +
                   TABLETS * SESSIONS_EACH * 3 * answer_line("2026-12-16T10:00:00", 1).size());
+}
+
+TEST_P(Api, ManyTabletsAtOnceAreEachAnsweredForTheirOwnBatch) {
+    const std::string token = pair_tablet();
+    constexpr int TABLETS = 12;
+    constexpr int SESSIONS_EACH = 8;
+    // Tablets 2k and 2k+1 send the same sessions at the same time, as after a lost answer;
+    // every fourth batch of tablet 0 also names a player that does not exist.
+    std::vector<std::vector<json>> answers(TABLETS, std::vector<json>(SESSIONS_EACH));
+    std::vector<std::vector<int>> statuses(TABLETS, std::vector<int>(SESSIONS_EACH));
+    std::vector<std::thread> tablets;
+    for (int t = 0; t < TABLETS; ++t) {
+        tablets.emplace_back([&, t] {
+            for (int s = 0; s < SESSIONS_EACH; ++s) {
+                json batch = session_records(
+                    t / 2 * 100 + s, kims_player_,
+                    "2026-12-17T1" + std::to_string(t / 2) + ":0" + std::to_string(s) + ":00");
+                if (t == 0 && s % 4 == 0) {
+                    batch.push_back(changed(batch[1], "player", kims_player_ + 1000));
+                    batch.back()["id"] = hex_id(kims_player_ + 1000, s);
+                }
+                const auto res = send(token, batch);
+                statuses[t][s] = res ? res->status : 0;
+                answers[t][s] = res ? json::parse(res->body, nullptr, false) : json();
+            }
+        });
+    }
+    for (std::thread& tablet : tablets) {
+        tablet.join();
+    }
+    for (int pair = 0; pair < TABLETS / 2; ++pair) {
+        for (int s = 0; s < SESSIONS_EACH; ++s) {
+            const bool refused = pair == 0 && s % 4 == 0;
+            const json& first = answers[2 * pair][s];
+            const json& second = answers[2 * pair + 1][s];
+            EXPECT_EQ(statuses[2 * pair][s], refused ? 422 : 200) << pair << "/" << s;
+            ASSERT_EQ(statuses[2 * pair + 1][s], 200) << pair << "/" << s;
+            if (refused) {
+                EXPECT_EQ(second, (json{{"stored", 4}, {"duplicates", 0}}));
+                continue;
+            }
+            EXPECT_EQ(first.value("stored", 0) + second.value("stored", 0), 4) << first << second;
+            EXPECT_EQ(first.value("duplicates", 0) + second.value("duplicates", 0), 4);
+        }
+    }
+    const std::string sessions = csv(cookie("kim"), kims_player_, "sessions.csv");
+    int lines = 0;
+    for (std::size_t at = 0; (at = sessions.find("\r\n", at)) != std::string::npos; at += 2) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1 + TABLETS / 2 * SESSIONS_EACH);
 }
 
 TEST_P(Api, TwoServerProcessesOnOneDatabaseServeInterchangeably) {
