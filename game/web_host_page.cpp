@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "fallback_record_store.hpp"
+#include "record_copies.hpp"
 
 namespace byeorisom {
 
@@ -185,10 +186,11 @@ EM_JS(int, js_page_offers_records, (), {
 
 // The game's own store, for a page without one: records.js's layout exactly (its database,
 // its entries, its journal keys), so the full page reads these records on its next load.
-// The record is journalled at once and stays there until IndexedDB has it; a copy that
-// was only recovered from an open session gives way to it.
+// The record is journalled at once and stays there until IndexedDB has it; one already
+// kept under its id gives way to it as the replace rule says for the session's own record
+// (`over_own`, `over_recovered`: whether it replaces one of each kind).
 EM_JS(int, js_own_append, (const char* file, const char* header, int mark, const char* record,
-                           const char* id, double seq), {
+                           const char* id, double seq, int over_own, int over_recovered), {
     var entry;
     try {
         var headerText = UTF8ToString(header);
@@ -231,7 +233,7 @@ EM_JS(int, js_own_append, (const char* file, const char* header, int mark, const
             var lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
             lookup.onsuccess = function() {
                 var cursor = lookup.result;
-                if (cursor && cursor.value.recovered !== true)
+                if (cursor && !(cursor.value.recovered === true ? over_recovered : over_own))
                     return;
                 if (cursor)
                     cursor.delete();
@@ -374,8 +376,11 @@ void BrowserRecordStore::drop_open(const std::string& id) {
 bool GameRecordStore::append(const std::string& file_name, const std::string& header,
                              const std::string& record, const std::string& id) {
     const bool mark = header.rfind("\xEF\xBB\xBF", 0) == 0;
+    // The game's own records are the sessions' own, never recovered copies.
+    const RecordCopy own{false, 0, 0};
     return js_own_append(file_name.c_str(), header.c_str(), mark ? 1 : 0, record.c_str(),
-                         id.c_str(), written_++) != 0;
+                         id.c_str(), written_++, replaces(own, own) ? 1 : 0,
+                         replaces(own, {true, 0, 0}) ? 1 : 0) != 0;
 }
 
 void GameRecordStore::keep_open(const std::string& file_name, const std::string& header,

@@ -22,7 +22,8 @@ browser_test=(chromium)
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev hyperfine valgrind python3)
 font=(fonttools fonts-noto-cjk)
-server=(libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libpq-dev postgresql)
+server=(libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libpq-dev libutf8proc-dev
+        postgresql)
 
 [ $# -gt 0 ] || { sed -n '5,13p' "$0" >&2; exit 2; }
 

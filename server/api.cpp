@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cassert>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <semaphore>
@@ -20,6 +22,7 @@
 #include "constants.hpp"
 #include "local_time.hpp"
 #include "medicine_list.hpp"
+#include "player_names.hpp"
 #include "record_lines.hpp"
 #include "secrets.hpp"
 #include "storage.hpp"
@@ -34,7 +37,6 @@ constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
 constexpr std::size_t MAX_RECORDS_PER_BATCH = 500;
 constexpr std::int64_t SESSION_SECONDS = 12 * 60 * 60;
 constexpr std::int64_t PAIR_CODE_SECONDS = 10 * 60;
-constexpr std::size_t MAX_PLAYER_NAME_CHARACTERS = 100;
 constexpr std::size_t MAX_LOGIN_BYTES = 64;
 // Argon2id takes 64 MiB a time: at most this many sign-ins hash at once.
 constexpr std::ptrdiff_t CONCURRENT_PASSWORD_CHECKS = 2;
@@ -48,6 +50,8 @@ constexpr const char* NOT_FOR_TABLET = "이 기기로는 할 수 없는 일입�
 constexpr const char* ADMIN_ONLY = "관리자만 할 수 있습니다.";
 constexpr const char* BAD_ORIGIN = "다른 사이트에서 보낸 요청은 받을 수 없습니다.";
 constexpr const char* NOT_FOUND = "찾을 수 없습니다.";
+constexpr const char* NOT_THIS_RESIDENT =
+    "이 기기는 한 분만의 기기입니다. 다른 분의 기록은 받을 수 없습니다.";
 constexpr const char* TOO_LARGE = "보낸 내용이 너무 큽니다 (1 MiB까지).";
 constexpr const char* WRONG_SIGN_IN = "아이디 또는 비밀번호가 맞지 않습니다.";
 constexpr const char* SIGN_IN_LOCKED = "로그인에 여러 번 실패했습니다. 15분 뒤에 다시 해 주세요.";
@@ -114,23 +118,20 @@ std::int64_t path_id(const httplib::Request& req) {
     }
 }
 
-std::size_t utf8_characters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+// A name, note or label cleaned and checked as the command line does it too.
+std::string checked(const NameCheck& check) {
+    if (!check.problem.empty()) {
+        refuse(422, check.problem);
+    }
+    return check.value;
 }
 
-// A player's name as typed, stored literally: any characters but control characters.
-std::string checked_player_name(const std::string& raw) {
-    const std::string name = trimmed(raw);
-    if (name.empty() || utf8_characters(name) > MAX_PLAYER_NAME_CHARACTERS) {
-        refuse(422, "이름은 1자에서 100자까지 써 주세요.");
+// The optional text member `name`: nothing when absent or null.
+std::optional<std::string> optional_string(const json& body, const char* name) {
+    if (member(body, name).is_null()) {
+        return std::nullopt;
     }
-    if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-        refuse(422, "이름에 줄바꿈이나 제어 문자를 쓸 수 없습니다.");
-    }
-    return name;
+    return string_member(body, name);
 }
 
 json medicines_of(const std::vector<PersonalMedicine>& list) {
@@ -184,6 +185,8 @@ std::string printable(std::string_view text, std::size_t limit) {
 struct Caller {
     enum class Kind { nobody, device, caregiver, revoked_device } kind = Kind::nobody;
     std::int64_t device = 0;
+    // Set: a home device, its one resident's; unset for a centre's shared tablet.
+    std::optional<std::int64_t> home_player;
     Caregiver caregiver;
     std::string session_hash;
 };
@@ -209,6 +212,13 @@ class Call {
         storage();
         return **lease_;
     }
+    // The request's JSON body, read once for the gate and the handler alike.
+    const json& body() {
+        if (!body_) {
+            body_ = parse_body(req);
+        }
+        return *body_;
+    }
 
     const httplib::Request& req;
     httplib::Response& res;
@@ -219,6 +229,7 @@ class Call {
     ConnectionPool& pool_;
     std::optional<ConnectionPool::Lease> lease_;
     std::optional<Storage> storage_;
+    std::optional<json> body_;
 };
 
 // A permit of a counting semaphore, given back however the work under it ends.
@@ -331,9 +342,10 @@ struct RecordsServer::Impl {
             caller.kind = Caller::Kind::revoked_device;
             if (header.starts_with(BEARER)) {
                 if (const auto device =
-                        storage.device_for_token(token_hash(header.substr(BEARER.size())), now)) {
+                        storage.device_with_token(token_hash(header.substr(BEARER.size())), now)) {
                     caller.kind = Caller::Kind::device;
-                    caller.device = *device;
+                    caller.device = device->id;
+                    caller.home_player = device->player;
                 }
             }
             return caller;
@@ -366,6 +378,7 @@ struct RecordsServer::Impl {
         const Caller::Kind kind = call.caller.kind;
         if (rule.callers == Callers::device || rule.callers == Callers::device_or_caregiver) {
             if (kind == Caller::Kind::device) {
+                keep_to_scope(rule, call);
                 return;
             }
             if (rule.callers == Callers::device) {
@@ -392,17 +405,70 @@ struct RecordsServer::Impl {
         }
     }
 
-    // The player of the path, if the caller may read them: any existing one for a tablet,
-    // an assigned one (all for an admin) for a caregiver. 404 otherwise, so ids tell nothing.
+    // The one check of which residents a paired device may reach, made by the gate before
+    // any device route's handler: a home device only its own resident; a centre's tablet
+    // the residents who are not archived, and records also for one archived since (a
+    // tablet offline may still hold them). A centre's tablet says who plays by the
+    // resident's id in the request: the path for a read, each record's player for a
+    // record. A read answers 404, so an id tells nothing; a record for another resident 403.
+    static void keep_to_scope(const RouteRule& rule, Call& call) {
+        switch (rule.residents) {
+            case Residents::none:
+                return;
+            case Residents::of_path:
+                if (!path_in_scope(call.caller, path_id(call.req), call.storage())) {
+                    refuse(404, text::NOT_FOUND);
+                }
+                return;
+            case Residents::of_records: {
+                // Only the players named: a malformed body is the handler's to answer.
+                const json& records = member(call.body(), "records");
+                if (!call.caller.home_player || !records.is_array()) {
+                    return;
+                }
+                for (const json& record : records) {
+                    const json& player = record.is_object() ? member(record, "player") : json();
+                    if (player.is_number_integer() &&
+                        player.get<std::int64_t>() != *call.caller.home_player) {
+                        refuse(403, text::NOT_THIS_RESIDENT);
+                    }
+                }
+                return;
+            }
+        }
+    }
+
+    static bool path_in_scope(const Caller& caller, std::int64_t player, Storage& storage) {
+        assert(caller.kind == Caller::Kind::device && "a scope is a device's");
+        if (caller.home_player) {
+            return *caller.home_player == player;
+        }
+        const std::optional<Player> found = storage.player(player);
+        return found && !found->archived;
+    }
+
+    // The player of the path, if the caller may read them: for a device, one the gate let
+    // through; for a caregiver, an assigned one (all for an admin). 404 otherwise, so ids
+    // tell nothing.
     static std::int64_t visible_player(Call& call) {
         const std::int64_t id = path_id(call.req);
         const bool visible = call.caller.kind == Caller::Kind::device
-                                 ? call.storage().player(id).has_value()
+                                 ? path_in_scope(call.caller, id, call.storage())
                                  : call.storage().may_see(call.caller.caregiver, id);
         if (!visible) {
             refuse(404, text::NOT_FOUND);
         }
         return id;
+    }
+
+    // The players a device lists: its resident alone at home, the centre's who are not
+    // archived on a shared tablet.
+    static std::vector<Player> device_players(const Caller& caller, Storage& storage) {
+        if (caller.home_player) {
+            const std::optional<Player> own = storage.player(*caller.home_player);
+            return own ? std::vector<Player>{*own} : std::vector<Player>{};
+        }
+        return storage.active_players();
     }
 
     struct Route {
@@ -422,7 +488,8 @@ struct RecordsServer::Impl {
             // tablets
             {{"POST", "/api/v1/devices", anyone, Change::state}, &Impl::pair},
             {{"GET", "/api/v1/players", device_or_caregiver, Change::none}, &Impl::list_players},
-            {{"POST", "/api/v1/records", device, Change::state}, &Impl::add_records},
+            {{"POST", "/api/v1/records", device, Change::state, Residents::of_records},
+             &Impl::add_records},
             // caregivers
             {{"POST", "/api/v1/login", anyone, Change::sign_in}, &Impl::sign_in},
             {{"POST", "/api/v1/logout", caregiver, Change::state}, &Impl::sign_out},
@@ -434,13 +501,15 @@ struct RecordsServer::Impl {
             {{"GET", "/api/v1/caregivers", admin, Change::none}, &Impl::list_caregivers},
             {{"POST", "/api/v1/pair-codes", admin, Change::state}, &Impl::add_pair_code},
             {{"GET", "/api/v1/devices", admin, Change::none}, &Impl::list_devices},
+            {{"PATCH", R"(/api/v1/devices/(\d+))", admin, Change::state}, &Impl::rename_device},
             {{"DELETE", R"(/api/v1/devices/(\d+))", admin, Change::state}, &Impl::revoke_device},
             // a player's records and medicines
             {{"GET", R"(/api/v1/players/(\d+)/sessions\.csv)", caregiver, Change::none},
              &Impl::sessions_file},
             {{"GET", R"(/api/v1/players/(\d+)/answers\.csv)", caregiver, Change::none},
              &Impl::answers_file},
-            {{"GET", R"(/api/v1/players/(\d+)/medicines)", device_or_caregiver, Change::none},
+            {{"GET", R"(/api/v1/players/(\d+)/medicines)", device_or_caregiver, Change::none,
+              Residents::of_path},
              &Impl::read_medicines},
             {{"PUT", R"(/api/v1/players/(\d+)/medicines)", caregiver, Change::state},
              &Impl::set_medicines},
@@ -486,6 +555,7 @@ struct RecordsServer::Impl {
         return {{"id", summary.player.id},
                 {"name", summary.player.name},
                 {"archived", summary.player.archived},
+                {"note", summary.player.note},
                 {"slow_feedback", summary.player.slow_feedback},
                 {"caregivers", summary.caregivers},
                 {"last_session", summary.last_session ? json(*summary.last_session) : json()},
@@ -532,10 +602,21 @@ struct RecordsServer::Impl {
     void list_players(Call& call) {
         json list = json::array();
         if (call.caller.kind == Caller::Kind::device) {
-            for (const Player& player : call.storage().active_players()) {
+            const std::vector<Player> players = device_players(call.caller, call.storage());
+            std::vector<std::int64_t> ids;
+            for (const Player& player : players) {
+                ids.push_back(player.id);
+            }
+            const std::map<std::int64_t, int> finished = call.storage().finished_levels(ids);
+            for (const Player& player : players) {
+                // The level to go on from (0: none), from the resident's own answers
+                // wherever they played, so 이어서 하기 follows the resident.
+                const int done = finished.at(player.id);
                 list.push_back({{"id", player.id},
                                 {"name", player.name},
-                                {"slow_feedback", player.slow_feedback}});
+                                {"note", player.note},
+                                {"slow_feedback", player.slow_feedback},
+                                {"resume_level", done > 0 && done < TOTAL_LEVELS ? done + 1 : 0}});
             }
         } else {
             for (const PlayerSummary& summary : call.storage().player_summaries(
@@ -547,7 +628,7 @@ struct RecordsServer::Impl {
     }
 
     void add_records(Call& call) {
-        const std::vector<Record> records = checked_records(parse_body(call.req));
+        const std::vector<Record> records = checked_records(call.body());
         StoreOutcome outcome;
         // Answered only once the commit that holds the batch is on the disk.
         record_commits.run(call.connection(), [&](Connection& connection) {
@@ -555,6 +636,10 @@ struct RecordsServer::Impl {
         });
         if (outcome.unknown_player) {
             refuse(422, "없는 사람 번호의 기록입니다: " + std::to_string(*outcome.unknown_player));
+        }
+        if (outcome.conflict) {
+            refuse(409, "기록 " + std::to_string(outcome.conflict->first) + ": " +
+                            outcome.conflict->second);
         }
         send_json(call.res, 200, {{"stored", outcome.stored}, {"duplicates", outcome.duplicates}});
     }
@@ -606,18 +691,28 @@ struct RecordsServer::Impl {
     }
 
     void add_player(Call& call) {
-        const std::string name = checked_player_name(string_member(parse_body(call.req), "name"));
-        const std::int64_t id = call.storage().add_player(name).value();
-        send_json(call.res, 201, {{"id", id}, {"name", name}});
+        const json& body = call.body();
+        const std::string name = checked(checked_player_name(string_member(body, "name")));
+        const std::string note =
+            checked(checked_player_note(optional_string(body, "note").value_or("")));
+        if (const auto other = call.storage().same_name(name, note)) {
+            refuse(409, same_name_problem(*other, !note.empty()));
+        }
+        const std::int64_t id = call.storage().add_player(name, {}, note).value();
+        send_json(call.res, 201, {{"id", id}, {"name", name}, {"note", note}});
     }
 
     void change_player(Call& call) {
         const std::int64_t id = path_id(call.req);
         const json body = parse_body(call.req);
         std::optional<std::string> name;
+        std::optional<std::string> note;
         std::optional<bool> archived;
-        if (const json& value = member(body, "name"); !value.is_null()) {
-            name = checked_player_name(string_member(body, "name"));
+        if (const auto given = optional_string(body, "name")) {
+            name = checked(checked_player_name(*given));
+        }
+        if (const auto given = optional_string(body, "note")) {
+            note = checked(checked_player_note(*given));
         }
         if (const json& value = member(body, "archived"); !value.is_null()) {
             if (!value.is_boolean()) {
@@ -632,7 +727,18 @@ struct RecordsServer::Impl {
             }
             slow_feedback = value.get<bool>();
         }
-        if (!call.storage().update_player(id, name, archived, slow_feedback)) {
+        const std::optional<Player> before = call.storage().player(id);
+        if (!before) {
+            refuse(404, text::NOT_FOUND);
+        }
+        if (name || note) {
+            const std::string new_note = note.value_or(before->note);
+            if (const auto other =
+                    call.storage().same_name(name.value_or(before->name), new_note, id)) {
+                refuse(409, same_name_problem(*other, !new_note.empty()));
+            }
+        }
+        if (!call.storage().update_player(id, name, archived, slow_feedback, note)) {
             refuse(404, text::NOT_FOUND);
         }
         for (const PlayerSummary& summary : call.storage().player_summaries(
@@ -673,23 +779,70 @@ struct RecordsServer::Impl {
         send_json(call.res, 200, list);
     }
 
+    // No body: a code for a centre's tablet; {"player": id}: for that resident's own
+    // device; "label" names the device on the dashboard.
     void add_pair_code(Call& call) {
+        PairingFor pairing;
+        if (!call.req.body.empty()) {
+            const json& body = call.body();
+            if (const json& player = member(body, "player"); !player.is_null()) {
+                if (!player.is_number_integer() ||
+                    !call.storage().player(player.get<std::int64_t>())) {
+                    refuse(404, "없는 사용자입니다.");
+                }
+                pairing.player = player.get<std::int64_t>();
+            }
+            pairing.label =
+                checked(checked_device_label(optional_string(body, "label").value_or("")));
+        }
         const std::string code = random_pair_code();
-        call.storage().add_pair_code(token_hash(code), call.now + PAIR_CODE_SECONDS, call.now);
+        call.storage().add_pair_code(token_hash(code), call.now + PAIR_CODE_SECONDS, call.now,
+                                     pairing);
         send_json(call.res, 201,
-                  {{"code", code}, {"expires_at", local_time_text(call.now + PAIR_CODE_SECONDS)}});
+                  {{"code", code},
+                   {"expires_at", local_time_text(call.now + PAIR_CODE_SECONDS)},
+                   {"player", pairing.player ? json(*pairing.player) : json()},
+                   {"label", pairing.label}});
+    }
+
+    // A device as the dashboard lists it: its label, whose it is, when paired and seen.
+    static json device_json(const Device& device, Storage& storage) {
+        json player;
+        if (device.player) {
+            const std::optional<Player> own = storage.player(*device.player);
+            player = {{"id", *device.player},
+                      {"name", own ? own->name : std::string()},
+                      {"note", own ? own->note : std::string()}};
+        }
+        return {{"id", device.id},
+                {"kind", device.player ? "home" : "centre"},
+                {"label", device.label},
+                {"player", player},
+                {"paired_at", local_time_text(device.paired_at)},
+                {"last_seen", device.last_seen ? json(local_time_text(*device.last_seen)) : json()},
+                {"revoked", device.revoked}};
     }
 
     void list_devices(Call& call) {
         json list = json::array();
         for (const Device& device : call.storage().devices()) {
-            list.push_back({{"id", device.id},
-                            {"paired_at", local_time_text(device.paired_at)},
-                            {"last_seen",
-                             device.last_seen ? json(local_time_text(*device.last_seen)) : json()},
-                            {"revoked", device.revoked}});
+            list.push_back(device_json(device, call.storage()));
         }
         send_json(call.res, 200, list);
+    }
+
+    void rename_device(Call& call) {
+        const std::int64_t id = path_id(call.req);
+        const std::string label =
+            checked(checked_device_label(string_member(call.body(), "label")));
+        if (!call.storage().rename_device(id, label)) {
+            refuse(404, text::NOT_FOUND);
+        }
+        for (const Device& device : call.storage().devices()) {
+            if (device.id == id) {
+                send_json(call.res, 200, device_json(device, call.storage()));
+            }
+        }
     }
 
     void revoke_device(Call& call) {
@@ -784,8 +937,21 @@ struct RecordsServer::Impl {
             if (!check.problem.empty()) {
                 refuse(422, where + check.problem);
             }
-            records.push_back({id.get<std::string>(), player.get<std::int64_t>(), *kind,
-                               check.started_at, line.get<std::string>()});
+            Record record{id.get<std::string>(), player.get<std::int64_t>(), *kind,
+                          check.started_at, line.get<std::string>()};
+            record.finished_level = check.finished_level;
+            // A session's copy recovered for a page that was gone, with when it was made.
+            if (const json& recovered = member(item, "recovered"); !recovered.is_null()) {
+                const json& at = member(item, "at");
+                const json& seq = member(item, "seq");
+                if (!recovered.is_boolean() || !at.is_number_integer() ||
+                    !seq.is_number_integer()) {
+                    refuse(422, where + "recovered 값은 true/false이고 at, seq는 정수여야 합니다.");
+                }
+                record.copy = {recovered.get<bool>(), at.get<std::int64_t>(),
+                               seq.get<std::int64_t>()};
+            }
+            records.push_back(std::move(record));
         }
         return records;
     }

@@ -33,13 +33,18 @@ enum class Change {
     sign_in,  // makes a session: an Origin, when the browser names one, must be this server's
 };
 
+// Which residents a device's call touches, held to the device's scope by the gate: none,
+// the one whose id is in the path, or each record's player.
+enum class Residents { none, of_path, of_records };
+
 // A route of the API: its method, its path (a pattern: `(\d+)` stands for an id), who may
-// call it and what it changes.
+// call it, what it changes, and for a device which residents it reaches.
 struct RouteRule {
     std::string_view method;
     std::string_view path;
     Callers callers;
     Change change;
+    Residents residents = Residents::none;
 };
 
 // One server, owned by main: its settings, the pool and the HTTP listener. Every request's

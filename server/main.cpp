@@ -21,6 +21,7 @@
 #include "database.hpp"
 #include "local_time.hpp"
 #include "medicine_list.hpp"
+#include "player_names.hpp"
 #include "secrets.hpp"
 #include "storage.hpp"
 
@@ -39,9 +40,10 @@ constexpr const char* USAGE =
     "                         게임 화면, 관리 화면(/dashboard), API를 한 포트에서 엽니다\n"
     "  add-caregiver 아이디 [--admin]\n"
     "                         보호자 계정을 만듭니다 (비밀번호는 표준 입력에서 읽음)\n"
-    "  add-player 이름 [--caregiver 아이디]\n"
+    "  add-player 이름 [--note 메모] [--caregiver 아이디]\n"
     "                         사용자를 추가하고 번호를 출력합니다\n"
-    "  pair-code              태블릿 연결 번호(6자리, 10분, 한 번)를 출력합니다\n"
+    "  pair-code [--player 번호] [--label 이름]\n"
+    "                         기기 연결 번호(6자리, 10분, 한 번)를 출력합니다\n"
     "모든 명령은 --database sqlite:경로 | postgresql://… 를 받습니다. 기본값은\n"
     "$XDG_DATA_HOME/byeorisom/server.sqlite3 (없으면 ~/.local/share/byeorisom/)입니다.\n"
     "명령마다 --help로 자세한 설명을 봅니다.\n";
@@ -64,12 +66,18 @@ const std::map<std::string, CommandHelp>& command_help() {
           "  비밀번호(8자 이상)는 표준 입력의 첫 줄에서 읽습니다.\n"
           "  --admin     모든 사용자와 보호자, 태블릿을 관리하는 기관 관리자\n"}},
         {"add-player",
-         {"사용법: byeorisom-server add-player 이름 [--caregiver 아이디] [--database 주소]\n"
-          "  사용자를 추가하고 그 번호를 출력합니다.\n"
+         {"사용법: byeorisom-server add-player 이름 [--note 메모] [--caregiver 아이디] "
+          "[--database 주소]\n"
+          "  사용자를 추가하고 그 번호를 출력합니다. 이름은 100자, 메모는 40자까지입니다.\n"
+          "  같은 이름의 사용자가 이미 있으면 구별할 메모가 있어야 합니다.\n"
+          "  --note      같은 이름의 두 분을 구별할 메모 (예: 3반, 1950년생)\n"
           "  --caregiver 이 사용자를 맡을 보호자 아이디 (여러 번 쓸 수 있음)\n"}},
         {"pair-code",
-         {"사용법: byeorisom-server pair-code [--database 주소]\n"
-          "  태블릿 연결 번호(6자리)를 출력합니다. 10분 동안 한 번 쓸 수 있습니다.\n"}},
+         {"사용법: byeorisom-server pair-code [--player 번호] [--label 이름] [--database 주소]\n"
+          "  기기 연결 번호(6자리)를 출력합니다. 10분 동안 한 번 쓸 수 있습니다.\n"
+          "  --player    그 사용자만의 기기(집의 휴대폰 등): 그분만 보이고 그분 기록만 받습니다\n"
+          "              (없으면 기관의 공용 태블릿: 게임마다 누구세요?를 묻습니다)\n"
+          "  --label     관리 화면에 보일 기기 이름 (예: 1층 태블릿 2, 40자까지)\n"}},
     };
     return help;
 }
@@ -239,24 +247,33 @@ int add_caregiver(const std::vector<std::string>& raw) {
 }
 
 int add_player(const std::vector<std::string>& raw) {
-    const Arguments args = parse_arguments("add-player", raw, {"--database", "--caregiver"}, {});
+    const Arguments args =
+        parse_arguments("add-player", raw, {"--database", "--caregiver", "--note"}, {});
     if (args.positional.size() != 1) {
         fail(EXIT_USAGE,
              "byeorisom-server add-player: 이름 하나가 필요합니다 (띄어쓰기가 "
              "있으면 따옴표로 묶습니다)");
     }
-    const std::string name = byeorisom::trimmed(args.positional[0]);
-    if (name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        })) {
-        fail(EXIT_USAGE, "byeorisom-server add-player: 이름이 비었거나 제어 문자가 있습니다");
+    // The API's own rule and limits: the name and note cleaned and checked alike.
+    const NameCheck name = checked_player_name(args.positional[0]);
+    const NameCheck note =
+        checked_player_note(single_value("add-player", args, "--note").value_or(""));
+    for (const NameCheck* check : {&name, &note}) {
+        if (!check->problem.empty()) {
+            fail(EXIT_USAGE, "byeorisom-server add-player: " + check->problem);
+        }
     }
     const auto found = args.values.find("--caregiver");
     const std::vector<std::string> caregivers =
         found == args.values.end() ? std::vector<std::string>{} : found->second;
     const auto pool = open_database("add-player", args);
     auto connection = pool->acquire();
-    const auto id = Storage(*connection).add_player(name, caregivers);
+    Storage storage(*connection);
+    if (const auto other = storage.same_name(name.value, note.value)) {
+        fail(EXIT_REFUSED,
+             "byeorisom-server add-player: " + same_name_problem(*other, !note.value.empty()));
+    }
+    const auto id = storage.add_player(name.value, caregivers, note.value);
     if (!id) {
         fail(EXIT_REFUSED, "byeorisom-server add-player: 없는 보호자 아이디가 있습니다");
     }
@@ -265,15 +282,36 @@ int add_player(const std::vector<std::string>& raw) {
 }
 
 int pair_code(const std::vector<std::string>& raw) {
-    const Arguments args = parse_arguments("pair-code", raw, {"--database"}, {});
+    const Arguments args =
+        parse_arguments("pair-code", raw, {"--database", "--player", "--label"}, {});
     if (!args.positional.empty()) {
         fail(EXIT_USAGE, "byeorisom-server pair-code: 남는 인자 '" + args.positional[0] + "'");
     }
+    PairingFor pairing;
+    const NameCheck label =
+        checked_device_label(single_value("pair-code", args, "--label").value_or(""));
+    if (!label.problem.empty()) {
+        fail(EXIT_USAGE, "byeorisom-server pair-code: " + label.problem);
+    }
+    pairing.label = label.value;
+    const std::optional<std::string> player = single_value("pair-code", args, "--player");
+    if (player) {
+        const bool digits = !player->empty() && player->size() <= 18 &&
+                            std::all_of(player->begin(), player->end(), ::isdigit);
+        if (!digits) {
+            fail(EXIT_USAGE, "byeorisom-server pair-code: --player는 사용자 번호입니다");
+        }
+        pairing.player = std::stoll(*player);
+    }
     const auto pool = open_database("pair-code", args);
     auto connection = pool->acquire();
+    Storage storage(*connection);
+    if (pairing.player && !storage.player(*pairing.player)) {
+        fail(EXIT_REFUSED, "byeorisom-server pair-code: 없는 사용자 번호입니다: " + *player);
+    }
     const std::string code = random_pair_code();
     const std::int64_t now = now_seconds();
-    Storage(*connection).add_pair_code(token_hash(code), now + PAIR_CODE_SECONDS, now);
+    storage.add_pair_code(token_hash(code), now + PAIR_CODE_SECONDS, now, pairing);
     std::cout << code << '\n';
     std::cerr << "이 번호는 " << local_time_text(now + PAIR_CODE_SECONDS)
               << "까지 한 번 쓸 수 있습니다.\n";

@@ -192,6 +192,9 @@ LineCheck check_record_line(RecordFile file, std::string_view text) {
         file == RecordFile::sessions ? session_problem(*fields) : answer_problem(*fields);
     if (check.problem.empty()) {
         check.started_at = file == RecordFile::sessions ? (*fields)[2] : (*fields)[0];
+        if (file == RecordFile::answers && (*fields)[2] == std::to_string(TRIALS_PER_LEVEL)) {
+            check.finished_level = std::stoi((*fields)[1]);
+        }
     }
     return check;
 }

@@ -21,6 +21,7 @@ bool is_record_id(std::string_view id, RecordFile file);
 struct LineCheck {
     std::string problem;     // Korean, empty when the line is valid
     std::string started_at;  // the session's start time, which orders the records
+    int finished_level = 0;  // an answer to its level's last question: that level
 };
 
 // Checks `text` (one line with its CR LF) as a line of `file`: the field count, the game

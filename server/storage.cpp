@@ -8,8 +8,10 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include "local_time.hpp"
+#include "player_names.hpp"
 #include "secrets.hpp"
 
 namespace byeorisom::server {
@@ -46,8 +48,37 @@ const std::vector<std::vector<std::string_view>>& migrations() {
             // 천천히 보기: the answer's toast waits for 다음 on this player's tablet.
             "ALTER TABLE players ADD COLUMN slow_feedback INTEGER NOT NULL DEFAULT 0",
         },
+        {
+            // A resident's note tells two of one name apart; a device paired for one
+            // resident (a home device) names them, and every device has a label; a record
+            // keeps whether it is a recovered copy, and the level an answer finished.
+            "ALTER TABLE players ADD COLUMN note TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE pair_codes ADD COLUMN player_id BIGINT",
+            "ALTER TABLE pair_codes ADD COLUMN label TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE devices ADD COLUMN player_id BIGINT REFERENCES players (id)",
+            "ALTER TABLE devices ADD COLUMN label TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE records ADD COLUMN recovered INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE records ADD COLUMN copy_at BIGINT NOT NULL DEFAULT 0",
+            "ALTER TABLE records ADD COLUMN copy_seq BIGINT NOT NULL DEFAULT 0",
+            "ALTER TABLE records ADD COLUMN finished_level INTEGER NOT NULL DEFAULT 0",
+        },
     };
     return versions;
+}
+
+// The answers kept before records noted the level they finished: read from their lines.
+constexpr int FINISHED_LEVEL_VERSION = 3;
+
+void note_finished_levels(Connection& connection) {
+    const Result answers = connection.run("SELECT seq, text FROM records WHERE file = $1",
+                                          {std::int64_t{static_cast<int>(RecordFile::answers)}});
+    for (const Row& row : answers.rows) {
+        const LineCheck check = check_record_line(RecordFile::answers, row[1].value_or(""));
+        if (check.finished_level > 0) {
+            connection.run("UPDATE records SET finished_level = $2 WHERE seq = $1",
+                           {std::stoll(row[0].value_or("0")), std::int64_t{check.finished_level}});
+        }
+    }
 }
 
 // A tablet's last sighting is written at most once a minute, not on every request.
@@ -110,6 +141,9 @@ void migrate(Connection& connection) {
             }
             connection.run(sql);
         }
+        if (version == FINISHED_LEVEL_VERSION) {
+            note_finished_levels(connection);
+        }
         connection.run("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
                        {version, now_seconds()});
         transaction.commit();
@@ -151,10 +185,12 @@ std::vector<Caregiver> Storage::caregivers() {
 // ---- players ----
 
 std::optional<std::int64_t> Storage::add_player(const std::string& name,
-                                                const std::vector<std::string>& caregivers) {
+                                                const std::vector<std::string>& caregivers,
+                                                const std::string& note) {
     Transaction transaction(db_);
     const std::int64_t id = number(
-        db_.run("INSERT INTO players (name) VALUES ($1) RETURNING id", {name}).rows.at(0)[0]);
+        db_.run("INSERT INTO players (name, note) VALUES ($1, $2) RETURNING id", {name, note})
+            .rows.at(0)[0]);
     if (_assign(id, caregivers)) {
         return std::nullopt;
     }
@@ -162,18 +198,35 @@ std::optional<std::int64_t> Storage::add_player(const std::string& name,
     return id;
 }
 
+std::optional<std::int64_t> Storage::same_name(const std::string& name, const std::string& note,
+                                               std::optional<std::int64_t> except) {
+    const std::string name_wanted = name_key(name);
+    const std::string note_wanted = name_key(note);
+    // Every player, archived too: the dashboard lists them all side by side.
+    for (const Row& row : db_.run("SELECT id, name, note FROM players ORDER BY id").rows) {
+        const std::int64_t id = number(row[0]);
+        if (id != except && name_key(text(row[1])) == name_wanted &&
+            name_key(text(row[2])) == note_wanted) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<Player> Storage::player(std::int64_t id) {
     const Result result =
-        db_.run("SELECT id, name, archived, slow_feedback FROM players WHERE id = $1", {id});
+        db_.run("SELECT id, name, archived, slow_feedback, note FROM players WHERE id = $1", {id});
     if (result.rows.empty()) {
         return std::nullopt;
     }
     const Row& row = result.rows[0];
-    return Player{number(row[0]), text(row[1]), number(row[2]) != 0, number(row[3]) != 0};
+    return Player{number(row[0]), text(row[1]), number(row[2]) != 0, number(row[3]) != 0,
+                  text(row[4])};
 }
 
 bool Storage::update_player(std::int64_t id, const std::optional<std::string>& name,
-                            std::optional<bool> archived, std::optional<bool> slow_feedback) {
+                            std::optional<bool> archived, std::optional<bool> slow_feedback,
+                            const std::optional<std::string>& note) {
     Transaction transaction(db_);
     if (db_.run("SELECT 1 FROM players WHERE id = $1", {id}).rows.empty()) {
         return false;
@@ -189,6 +242,9 @@ bool Storage::update_player(std::int64_t id, const std::optional<std::string>& n
         db_.run("UPDATE players SET slow_feedback = $2 WHERE id = $1",
                 {id, std::int64_t{*slow_feedback ? 1 : 0}});
     }
+    if (note) {
+        db_.run("UPDATE players SET note = $2 WHERE id = $1", {id, *note});
+    }
     transaction.commit();
     return true;
 }
@@ -196,7 +252,7 @@ bool Storage::update_player(std::int64_t id, const std::optional<std::string>& n
 namespace {
 
 bool by_name(const Player& a, const Player& b) {
-    return a.name != b.name ? a.name < b.name : a.id < b.id;
+    return std::tie(a.name, a.note, a.id) < std::tie(b.name, b.note, b.id);
 }
 
 }  // namespace
@@ -204,8 +260,8 @@ bool by_name(const Player& a, const Player& b) {
 std::vector<Player> Storage::active_players() {
     std::vector<Player> list;
     for (const Row& row :
-         db_.run("SELECT id, name, slow_feedback FROM players WHERE archived = 0").rows) {
-        list.push_back({number(row[0]), text(row[1]), false, number(row[2]) != 0});
+         db_.run("SELECT id, name, slow_feedback, note FROM players WHERE archived = 0").rows) {
+        list.push_back({number(row[0]), text(row[1]), false, number(row[2]) != 0, text(row[3])});
     }
     std::sort(list.begin(), list.end(), by_name);
     return list;
@@ -214,16 +270,17 @@ std::vector<Player> Storage::active_players() {
 std::vector<PlayerSummary> Storage::player_summaries(const Caregiver& caregiver,
                                                      const std::string& week_start) {
     const Result players =
-        caregiver.admin ? db_.run("SELECT id, name, archived, slow_feedback FROM players")
+        caregiver.admin ? db_.run("SELECT id, name, archived, slow_feedback, note FROM players")
                         : db_.run(
-                              "SELECT p.id, p.name, p.archived, p.slow_feedback FROM players p "
-                              "JOIN player_caregivers pc "
+                              "SELECT p.id, p.name, p.archived, p.slow_feedback, p.note "
+                              "FROM players p JOIN player_caregivers pc "
                               "ON pc.player_id = p.id WHERE pc.caregiver_id = $1",
                               {caregiver.id});
     std::map<std::int64_t, PlayerSummary> summaries;
     for (const Row& row : players.rows) {
         const std::int64_t id = number(row[0]);
-        summaries[id].player = {id, text(row[1]), number(row[2]) != 0, number(row[3]) != 0};
+        summaries[id].player = {id, text(row[1]), number(row[2]) != 0, number(row[3]) != 0,
+                                text(row[4])};
     }
     for (const Row& row : db_.run("SELECT pc.player_id, c.login FROM player_caregivers pc "
                                   "JOIN caregivers c ON c.id = pc.caregiver_id")
@@ -292,28 +349,35 @@ std::optional<std::string> Storage::_assign(std::int64_t player,
 
 // ---- tablets ----
 
-void Storage::add_pair_code(const std::string& code_hash, std::int64_t expires_at,
-                            std::int64_t now) {
+void Storage::add_pair_code(const std::string& code_hash, std::int64_t expires_at, std::int64_t now,
+                            const PairingFor& pairing) {
     Transaction transaction(db_);
     db_.run("DELETE FROM pair_codes WHERE expires_at <= $1", {now});
+    const Value player = pairing.player ? Value(*pairing.player) : Value(nullptr);
     db_.run(
-        "INSERT INTO pair_codes (code_hash, expires_at) VALUES ($1, $2) "
-        "ON CONFLICT (code_hash) DO UPDATE SET expires_at = $2",
-        {code_hash, expires_at});
+        "INSERT INTO pair_codes (code_hash, expires_at, player_id, label) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (code_hash) DO UPDATE SET expires_at = $2, player_id = $3, label = $4",
+        {code_hash, expires_at, player, pairing.label});
     transaction.commit();
 }
 
 std::optional<std::int64_t> Storage::pair_device(const std::string& code_hash,
                                                  const std::string& token_hash, std::int64_t now) {
     Transaction transaction(db_);
+    const Result code =
+        db_.run("SELECT player_id, label FROM pair_codes WHERE code_hash = $1 AND expires_at > $2",
+                {code_hash, now});
     // Deleting it is what makes the code one-time, across every server process.
-    if (db_.run("DELETE FROM pair_codes WHERE code_hash = $1 AND expires_at > $2", {code_hash, now})
-            .changed != 1) {
+    if (code.rows.empty() ||
+        db_.run("DELETE FROM pair_codes WHERE code_hash = $1 AND expires_at > $2", {code_hash, now})
+                .changed != 1) {
         return std::nullopt;
     }
+    const Value player = code.rows[0][0] ? Value(number(code.rows[0][0])) : Value(nullptr);
     const std::int64_t id =
-        number(db_.run("INSERT INTO devices (token_hash, paired_at) VALUES ($1, $2) RETURNING id",
-                       {token_hash, now})
+        number(db_.run("INSERT INTO devices (token_hash, paired_at, player_id, label) "
+                       "VALUES ($1, $2, $3, $4) RETURNING id",
+                       {token_hash, now, player, text(code.rows[0][1])})
                    .rows.at(0)[0]);
     transaction.commit();
     return id;
@@ -321,30 +385,53 @@ std::optional<std::int64_t> Storage::pair_device(const std::string& code_hash,
 
 std::optional<std::int64_t> Storage::device_for_token(const std::string& token_hash,
                                                       std::int64_t now) {
+    const std::optional<Device> device = device_with_token(token_hash, now);
+    return device ? std::optional(device->id) : std::nullopt;
+}
+
+std::optional<Device> Storage::device_with_token(const std::string& token_hash, std::int64_t now) {
     const Result found = db_.run(
-        "SELECT id, token_hash FROM devices WHERE token_hash = $1 AND revoked = 0", {token_hash});
+        "SELECT id, token_hash, paired_at, last_seen, player_id, label FROM devices "
+        "WHERE token_hash = $1 AND revoked = 0",
+        {token_hash});
     if (found.rows.empty() || !same_secret(text(found.rows[0][1]), token_hash)) {
         return std::nullopt;
     }
-    const std::int64_t id = number(found.rows[0][0]);
+    const Row& row = found.rows[0];
+    Device device{number(row[0]), number(row[2]), std::nullopt, false, std::nullopt, text(row[5])};
+    if (row[3]) {
+        device.last_seen = number(row[3]);
+    }
+    if (row[4]) {
+        device.player = number(row[4]);
+    }
     db_.run(
         "UPDATE devices SET last_seen = $2 WHERE id = $1 AND "
         "(last_seen IS NULL OR last_seen < $3)",
-        {id, now, now - LAST_SEEN_STEP_SECONDS});
-    return id;
+        {device.id, now, now - LAST_SEEN_STEP_SECONDS});
+    return device;
 }
 
 std::vector<Device> Storage::devices() {
     std::vector<Device> list;
-    for (const Row& row :
-         db_.run("SELECT id, paired_at, last_seen, revoked FROM devices ORDER BY id").rows) {
-        Device device{number(row[0]), number(row[1]), std::nullopt, number(row[3]) != 0};
+    for (const Row& row : db_.run("SELECT id, paired_at, last_seen, revoked, player_id, label "
+                                  "FROM devices ORDER BY id")
+                              .rows) {
+        Device device{number(row[0]),      number(row[1]), std::nullopt,
+                      number(row[3]) != 0, std::nullopt,   text(row[5])};
         if (row[2]) {
             device.last_seen = number(row[2]);
+        }
+        if (row[4]) {
+            device.player = number(row[4]);
         }
         list.push_back(device);
     }
     return list;
+}
+
+bool Storage::rename_device(std::int64_t id, const std::string& label) {
+    return db_.run("UPDATE devices SET label = $2 WHERE id = $1", {id, label}).changed == 1;
 }
 
 bool Storage::revoke_device(std::int64_t id) {
@@ -397,6 +484,29 @@ void Storage::purge(std::int64_t now, std::int64_t failures_before) {
 
 // ---- records ----
 
+namespace {
+
+// What the server does with a record whose id it already keeps.
+enum class Meeting { duplicate, replace, conflict };
+
+Meeting meeting(const Record& incoming, const Row& held) {
+    // held: player_id, text, recovered, copy_at, copy_seq
+    if (number(held[0]) != incoming.player) {
+        return Meeting::conflict;
+    }
+    if (text(held[1]) == incoming.text) {
+        return Meeting::duplicate;
+    }
+    const RecordCopy kept{number(held[2]) != 0, number(held[3]), number(held[4])};
+    if (replaces(incoming.copy, kept)) {
+        return Meeting::replace;
+    }
+    // A copy that the record already kept replaces has nothing more to say.
+    return replaces(kept, incoming.copy) ? Meeting::duplicate : Meeting::conflict;
+}
+
+}  // namespace
+
 StoreOutcome Storage::store_records(const std::vector<Record>& records, std::int64_t device) {
     StoreOutcome outcome;
     Transaction transaction(db_);
@@ -410,13 +520,50 @@ StoreOutcome Storage::store_records(const std::vector<Record>& records, std::int
             return outcome;
         }
     }
-    for (const Record& record : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record& record = records[i];
+        const std::vector<Value> values = {record.id,
+                                           record.player,
+                                           std::int64_t{static_cast<int>(record.file)},
+                                           record.started_at,
+                                           record.text,
+                                           device,
+                                           std::int64_t{record.copy.recovered ? 1 : 0},
+                                           record.copy.at,
+                                           record.copy.seq,
+                                           std::int64_t{record.finished_level}};
         const Result inserted = db_.run(
-            "INSERT INTO records (id, player_id, file, started_at, text, device_id) "
-            "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (id) DO NOTHING",
-            {record.id, record.player, std::int64_t{static_cast<int>(record.file)},
-             record.started_at, record.text, device});
-        ++(inserted.changed == 1 ? outcome.stored : outcome.duplicates);
+            "INSERT INTO records (id, player_id, file, started_at, text, device_id, recovered, "
+            "copy_at, copy_seq, finished_level) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
+            "ON CONFLICT (id) DO NOTHING",
+            values);
+        if (inserted.changed == 1) {
+            ++outcome.stored;
+            continue;
+        }
+        const Result held = db_.run(
+            "SELECT player_id, text, recovered, copy_at, copy_seq FROM records WHERE id = $1",
+            {record.id});
+        switch (meeting(record, held.rows.at(0))) {
+            case Meeting::duplicate:
+                ++outcome.duplicates;
+                break;
+            case Meeting::replace:
+                db_.run(
+                    "UPDATE records SET started_at = $4, text = $5, device_id = $6, recovered = "
+                    "$7, "
+                    "copy_at = $8, copy_seq = $9, finished_level = $10 "
+                    "WHERE id = $1 AND player_id = $2 AND file = $3",
+                    values);
+                ++outcome.stored;
+                break;
+            case Meeting::conflict:
+                outcome.conflict = {i + 1,
+                                    number(held.rows[0][0]) != record.player
+                                        ? "이 기록 번호는 이미 다른 사람의 기록으로 받았습니다."
+                                        : "이 기록 번호는 이미 다른 내용의 기록으로 받았습니다."};
+                return outcome;
+        }
     }
     transaction.commit();
     return outcome;
@@ -431,6 +578,32 @@ std::string Storage::record_file(std::int64_t player, RecordFile file) {
         bytes += text(row[0]);
     }
     return bytes;
+}
+
+std::map<std::int64_t, int> Storage::finished_levels(const std::vector<std::int64_t>& players) {
+    std::map<std::int64_t, int> levels;
+    for (const std::int64_t player : players) {
+        levels[player] = 0;
+    }
+    if (players.empty()) {
+        return levels;
+    }
+    const Result found =
+        players.size() == 1
+            ? db_.run(
+                  "SELECT player_id, MAX(finished_level) FROM records WHERE player_id = $1 "
+                  "AND file = $2 GROUP BY player_id",
+                  {players[0], std::int64_t{static_cast<int>(RecordFile::answers)}})
+            : db_.run(
+                  "SELECT player_id, MAX(finished_level) FROM records WHERE file = $1 "
+                  "GROUP BY player_id",
+                  {std::int64_t{static_cast<int>(RecordFile::answers)}});
+    for (const Row& row : found.rows) {
+        if (const auto at = levels.find(number(row[0])); at != levels.end()) {
+            at->second = static_cast<int>(number(row[1]));
+        }
+    }
+    return levels;
 }
 
 // ---- medicines ----

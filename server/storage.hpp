@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "database.hpp"
+#include "record_copies.hpp"
 #include "record_lines.hpp"
 
 namespace byeorisom::server {
@@ -32,6 +34,8 @@ struct Player {
     bool archived = false;
     // 천천히 보기: the answer's toast stays until the player moves on.
     bool slow_feedback = false;
+    // Tells two residents of the same name apart (for example 3반, or a birth year).
+    std::string note;
 };
 
 // A player as the dashboard lists them.
@@ -42,11 +46,20 @@ struct PlayerSummary {
     std::int64_t games_this_week = 0;
 };
 
+// A paired device: a centre's shared tablet, or one resident's own (a family's phone).
 struct Device {
     std::int64_t id = 0;
     std::int64_t paired_at = 0;
     std::optional<std::int64_t> last_seen;
     bool revoked = false;
+    std::optional<std::int64_t> player;  // set: the one resident a home device is for
+    std::string label;                   // given at pairing, for example 1층 태블릿 2
+};
+
+// What a pairing code pairs: the centre's tablet, or the home device of `player`.
+struct PairingFor {
+    std::optional<std::int64_t> player;
+    std::string label;
 };
 
 struct Record {
@@ -55,12 +68,17 @@ struct Record {
     RecordFile file = RecordFile::sessions;
     std::string started_at;  // from the line: orders the file
     std::string text;        // the line with its CR LF
+    // A session's copy written for a page that was gone (see record_copies.hpp).
+    RecordCopy copy = {};
+    int finished_level = 0;  // an answer that finished its level: that level
 };
 
 struct StoreOutcome {
     std::int64_t stored = 0;
     std::int64_t duplicates = 0;
     std::optional<std::int64_t> unknown_player;  // set: nothing was stored
+    // Set: nothing was stored, and why (the record's place in the batch, from 1).
+    std::optional<std::pair<std::size_t, std::string>> conflict;
 };
 
 class Storage {
@@ -77,13 +95,20 @@ class Storage {
     // ---- players ----
     // Adds a player looked after by `caregivers`; nothing (and nothing written) when one of
     // those logins is unknown.
+    // `name` and `note` come cleaned (player_names.hpp); the caller checks them against
+    // the others first (`same_name`).
     std::optional<std::int64_t> add_player(const std::string& name,
-                                           const std::vector<std::string>& caregivers = {});
+                                           const std::vector<std::string>& caregivers = {},
+                                           const std::string& note = "");
+    // Another player whose name and note read as these do (compared by name_key).
+    std::optional<std::int64_t> same_name(const std::string& name, const std::string& note,
+                                          std::optional<std::int64_t> except = std::nullopt);
     std::optional<Player> player(std::int64_t id);
     // False when there is no such player.
     bool update_player(std::int64_t id, const std::optional<std::string>& name,
                        std::optional<bool> archived,
-                       std::optional<bool> slow_feedback = std::nullopt);
+                       std::optional<bool> slow_feedback = std::nullopt,
+                       const std::optional<std::string>& note = std::nullopt);
     // Players not archived, by name: who may play on a tablet.
     std::vector<Player> active_players();
     // Every player `caregiver` may see (all for an admin), by name, with the dashboard's
@@ -96,15 +121,20 @@ class Storage {
                                                      const std::vector<std::string>& logins);
 
     // ---- tablets ----
-    void add_pair_code(const std::string& code_hash, std::int64_t expires_at, std::int64_t now);
+    void add_pair_code(const std::string& code_hash, std::int64_t expires_at, std::int64_t now,
+                       const PairingFor& pairing = {});
     // Uses the code once, if it is known and not expired, and pairs a new tablet with the
     // token's hash. Nothing when the code does not hold.
     std::optional<std::int64_t> pair_device(const std::string& code_hash,
                                             const std::string& token_hash, std::int64_t now);
     // The tablet a token belongs to, if not revoked; notes that it was seen.
     std::optional<std::int64_t> device_for_token(const std::string& token_hash, std::int64_t now);
+    // The same, with what the device is for.
+    std::optional<Device> device_with_token(const std::string& token_hash, std::int64_t now);
     std::vector<Device> devices();
     bool revoke_device(std::int64_t id);
+    // False when there is no such device.
+    bool rename_device(std::int64_t id, const std::string& label);
 
     // ---- sign-in ----
     void add_session(const std::string& id_hash, std::int64_t caregiver, std::int64_t expires_at);
@@ -117,11 +147,15 @@ class Storage {
     void purge(std::int64_t now, std::int64_t failures_before);
 
     // ---- records ----
-    // Stores the batch whole, each record once by its id; records already kept count as
-    // duplicates. Nothing is stored when a record names an unknown player.
+    // Stores the batch whole, each record once by its id, with its player and `device`. The
+    // same id with the same player and text is a duplicate; a recovered copy gives way by
+    // the rule of record_copies.hpp; any other record of a kept id is a conflict. Nothing
+    // is stored when a record names an unknown player or conflicts.
     StoreOutcome store_records(const std::vector<Record>& records, std::int64_t device);
     // The file for `player` as the game writes it: header, then lines in play order.
     std::string record_file(std::int64_t player, RecordFile file);
+    // The highest level each of `players` has finished, from their answers (0: none).
+    std::map<std::int64_t, int> finished_levels(const std::vector<std::int64_t>& players);
 
     // ---- medicines ----
     // The player's list as JSON text ("[]" for the built-in table).

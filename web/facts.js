@@ -83,5 +83,9 @@ export const FACTS = Object.freeze({
     "wrong": "\uaddc\uce59\uc744 \ub2e4\uc2dc \ub5a0\uc62c\ub824 \ubcf4\uc138\uc694.",
     "level_score": "\uc774\ubc88 \ub2e8\uacc4 \uc810\uc218",
     "total_score": "\uc804\uccb4 \uc810\uc218"
-  }
+  },
+  recordReplaces: [
+    [[false, false, false], [false, false, false]],
+    [[true, true, true], [false, false, true]]
+  ]
 });

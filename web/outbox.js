@@ -159,12 +159,20 @@ function sendBatch() {
       return "done";
     }
     const body = JSON.stringify({
-      records: batch.map(({ record }) => ({
-        id: record.id,
-        player: record.player,
-        file: record.file,
-        text: record.text,
-      })),
+      records: batch.map(({ record }) =>
+        record.recovered === true
+          ? {
+              id: record.id,
+              player: record.player,
+              file: record.file,
+              text: record.text,
+              // The server keeps one record per id by the same rule as this store.
+              recovered: true,
+              at: Math.trunc(Number(record.at)) || 0,
+              seq: Math.trunc(Number(record.seq)) || 0,
+            }
+          : { id: record.id, player: record.player, file: record.file, text: record.text },
+      ),
     });
     return fetch(ENDPOINT, {
       method: "POST",
@@ -188,7 +196,9 @@ function sendBatch() {
           pairing.revoked();
           return "stop";
         }
-        if (response.status === 400 || response.status === 413 || response.status === 422) {
+        // Refused for what it is: a bad record, one for a resident this device is not for
+        // (403), or an id the server holds another record under (409).
+        if ([400, 403, 409, 413, 422].includes(response.status)) {
           // The batch is all or nothing: one record at a time finds the one refused.
           if (batch.length > 1) {
             batchSize = 1;

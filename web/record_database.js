@@ -4,6 +4,8 @@
 // their unique "id". Resolves to the database; rejects when the browser refuses it or
 // another tab holds it open in an older layout. Both keep one record per id by the same
 // rule (`replaces`).
+import { FACTS } from "./facts.js";
+
 export const RECORD_STORE = "records";
 
 export function openRecordDatabase(name) {
@@ -33,13 +35,11 @@ export function openRecordDatabase(name) {
 // A session record written from an open copy (its page gone, or its journal refused)
 // stands in for the session's own record: that one replaces it whenever it comes, and a
 // later copy replaces an earlier one. Anything else with the same id is the same record.
+// The rule is the game's own (FACTS.recordReplaces), which the records server keeps too.
 export function replaces(incoming, held) {
-  if (held.recovered !== true) {
-    return false;
-  }
-  if (incoming.recovered !== true) {
-    return true;
-  }
   const at = Number(incoming.at) - Number(held.at);
-  return at > 0 || (at === 0 && Number(incoming.seq) > Number(held.seq));
+  const seq = Number(incoming.seq) - Number(held.seq);
+  // Earlier (0), the same moment (1) or later (2); a copy without times is the same moment.
+  const order = at > 0 ? 2 : at < 0 ? 0 : at === 0 && seq > 0 ? 2 : at === 0 && seq < 0 ? 0 : 1;
+  return FACTS.recordReplaces[held.recovered === true ? 1 : 0][incoming.recovered === true ? 1 : 0][order];
 }

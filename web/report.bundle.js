@@ -83,7 +83,11 @@
       "wrong": "\uADDC\uCE59\uC744 \uB2E4\uC2DC \uB5A0\uC62C\uB824 \uBCF4\uC138\uC694.",
       "level_score": "\uC774\uBC88 \uB2E8\uACC4 \uC810\uC218",
       "total_score": "\uC804\uCCB4 \uC810\uC218"
-    }
+    },
+    recordReplaces: [
+      [[false, false, false], [false, false, false]],
+      [[true, true, true], [false, false, true]]
+    ]
   });
 
   // korean_font.js
@@ -1060,14 +1064,10 @@
     });
   }
   function replaces(incoming, held) {
-    if (held.recovered !== true) {
-      return false;
-    }
-    if (incoming.recovered !== true) {
-      return true;
-    }
     const at = Number(incoming.at) - Number(held.at);
-    return at > 0 || at === 0 && Number(incoming.seq) > Number(held.seq);
+    const seq = Number(incoming.seq) - Number(held.seq);
+    const order = at > 0 ? 2 : at < 0 ? 0 : at === 0 && seq > 0 ? 2 : at === 0 && seq < 0 ? 0 : 1;
+    return FACTS.recordReplaces[held.recovered === true ? 1 : 0][incoming.recovered === true ? 1 : 0][order];
   }
 
   // outbox.js
@@ -1195,12 +1195,18 @@
         return "done";
       }
       const body = JSON.stringify({
-        records: batch.map(({ record }) => ({
-          id: record.id,
-          player: record.player,
-          file: record.file,
-          text: record.text
-        }))
+        records: batch.map(
+          ({ record }) => record.recovered === true ? {
+            id: record.id,
+            player: record.player,
+            file: record.file,
+            text: record.text,
+            // The server keeps one record per id by the same rule as this store.
+            recovered: true,
+            at: Math.trunc(Number(record.at)) || 0,
+            seq: Math.trunc(Number(record.seq)) || 0
+          } : { id: record.id, player: record.player, file: record.file, text: record.text }
+        )
       });
       return fetch(ENDPOINT, {
         method: "POST",
@@ -1224,7 +1230,7 @@
             pairing.revoked();
             return "stop";
           }
-          if (response.status === 400 || response.status === 413 || response.status === 422) {
+          if ([400, 403, 409, 413, 422].includes(response.status)) {
             if (batch.length > 1) {
               batchSize = 1;
               return "more";

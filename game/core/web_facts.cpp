@@ -10,6 +10,7 @@
 #include "constants.hpp"
 #include "frame_view.hpp"
 #include "language.hpp"
+#include "record_copies.hpp"
 #include "shared_session_logger.hpp"
 #include "web_payload.hpp"
 
@@ -86,6 +87,27 @@ std::vector<std::string_view> screen_names() {
     return names;
 }
 
+// The replace rule of records of one id as nested lists of true and false.
+std::string replace_rule() {
+    const ReplaceTable table = replace_table();
+    std::string out = "[";
+    for (const auto& by_incoming : table) {
+        out += "\n    [";
+        for (const auto& by_order : by_incoming) {
+            out += "[";
+            for (const bool replaced : by_order) {
+                out += replaced ? "true, " : "false, ";
+            }
+            out.erase(out.size() - 2);
+            out += "], ";
+        }
+        out.erase(out.size() - 2);
+        out += "],";
+    }
+    out.pop_back();
+    return out + "\n  ]";
+}
+
 }  // namespace
 
 std::string web_facts_js() {
@@ -104,6 +126,9 @@ std::string web_facts_js() {
         // The typed frame's screen names, and every short text of the game by its key.
         {"screens", list(screen_names())},
         {"texts", map({TRANSLATIONS.begin(), TRANSLATIONS.end()})},
+        // Whether a record takes the place of one of its id: [held recovered][incoming
+        // recovered][incoming written earlier, at the same moment, later].
+        {"recordReplaces", replace_rule()},
     };
     std::string out =
         "// The facts the page shares with the game, made from the game's own tables by\n"

@@ -1,8 +1,9 @@
 // The API of the real server over HTTP on 127.0.0.1, with SQLite and with PostgreSQL:
-// pairing, records kept once and whole, the files byte for byte, every route with every
-// kind of caller, the sign-in limit, oversized and broken bodies, secrets never in the
-// clear, many tablets at once, a SIGKILL while tablets send, and two server processes on
-// one database.
+// pairing, centre and home devices and what each reaches, residents' names told apart,
+// records kept once and whole and by their player, each resident's progress, the files
+// byte for byte, every route with every kind of caller, the sign-in limit, oversized and
+// broken bodies, secrets never in the clear, many tablets at once, a SIGKILL while tablets
+// send, and two server processes on one database.
 #include "api.hpp"
 
 #include <httplib.h>
@@ -80,6 +81,7 @@ struct Suite {
     std::string database;
     std::unique_ptr<ServerProcess> server;
     std::map<std::string, std::string> cookies;  // login → a signed-in session cookie
+    int players_made = 0;
 };
 
 class Api : public ::testing::TestWithParam<Backend> {
@@ -157,10 +159,17 @@ class Api : public ::testing::TestWithParam<Backend> {
         return kept;
     }
 
+    // A player of this test: the suite's server holds every test's, so each one's note
+    // tells it apart from another of the same name.
     std::int64_t new_player(const std::string& name, const std::vector<std::string>& caregivers) {
         auto http = client();
-        const auto made = http.Post("/api/v1/players", with_origin(cookie("admin")),
-                                    json{{"name", name}}.dump(), "application/json");
+        const std::string note =
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                .substr(0, 30) +
+            " " + std::to_string(++suite_->players_made);
+        const auto made =
+            http.Post("/api/v1/players", with_origin(cookie("admin")),
+                      json{{"name", name}, {"note", note}}.dump(), "application/json");
         EXPECT_EQ(made ? made->status : 0, 201);
         const std::int64_t id = json::parse(made->body)["id"];
         const auto assigned = http.Put("/api/v1/players/" + std::to_string(id) + "/caregivers",
@@ -182,6 +191,26 @@ class Api : public ::testing::TestWithParam<Backend> {
                       "application/json");
         EXPECT_EQ(paired ? paired->status : 0, 201);
         return json::parse(paired->body)["device_token"].get<std::string>();
+    }
+
+    // A device paired with a code made as `code_body` says (a resident's, a label).
+    std::string pair_device(const json& code_body) {
+        auto http = client();
+        const auto code = http.Post("/api/v1/pair-codes", with_origin(cookie("admin")),
+                                    code_body.dump(), "application/json");
+        EXPECT_EQ(code ? code->status : 0, 201) << (code ? code->body : "");
+        const auto paired =
+            http.Post("/api/v1/devices", json{{"code", json::parse(code->body)["code"]}}.dump(),
+                      "application/json");
+        EXPECT_EQ(paired ? paired->status : 0, 201);
+        return json::parse(paired->body)["device_token"].get<std::string>();
+    }
+
+    json device_players(const std::string& token) {
+        auto http = client();
+        const auto res = http.Get("/api/v1/players", {{"Authorization", "Bearer " + token}});
+        EXPECT_TRUE(res && res->status == 200);
+        return res ? json::parse(res->body) : json::array();
     }
 
     httplib::Result send(const std::string& token, const json& records,
@@ -252,8 +281,9 @@ TEST_P(Api, ATabletPairsOnceAndListsThePlayersWhoPlayThere) {
     for (const json& player : list) {
         ids.push_back(player["id"]);
         names.push_back(player["name"]);
-        EXPECT_EQ(player.size(), 3u)
-            << "a tablet sees ids, names and 천천히 보기 only: " << player.dump();
+        EXPECT_EQ(player.size(), 5u)
+            << "a tablet sees ids, names, notes, 천천히 보기 and the level to go on from only: "
+            << player.dump();
         EXPECT_EQ(player["slow_feedback"], false) << player.dump();
     }
     for (const std::int64_t id : {kims_player_, other}) {
@@ -825,6 +855,300 @@ TEST_P(Api, TwoServerProcessesOnOneDatabaseServeInterchangeably) {
     EXPECT_EQ(csv(kim, kims_player_, "sessions.csv", &other),
               file_header(RecordFile::sessions) + session_line("2026-12-16T10:00:00", 1) +
                   session_line("2026-12-16T11:00:00", 2));
+}
+
+json by_id(const json& list, std::int64_t id) {
+    for (const json& item : list) {
+        if (item["id"] == id) {
+            return item;
+        }
+    }
+    return json();
+}
+
+// Answers of one session that finish levels `first`..`last` (five questions each).
+json level_answers(std::int64_t player, int session, const std::string& started_at, int first,
+                   int last) {
+    json records = json::array();
+    int n = 0;
+    for (int level = first; level <= last; ++level) {
+        for (int question = 1; question <= 5; ++question) {
+            records.push_back(
+                {{"id", hex_id(player, session) + "-a" + std::to_string(++n)},
+                 {"player", player},
+                 {"file", ANSWERS},
+                 {"text", started_at + "," + std::to_string(level) + "," +
+                              std::to_string(question) + ",시간,혈압약,아침,아침,1,1500\r\n"}});
+        }
+    }
+    return records;
+}
+
+TEST_P(Api, AHomeDeviceReachesItsOwnResidentOnlyAndACentreTabletTheActiveOnes) {
+    const std::int64_t other = new_player("이순자", {"kim"});
+    const std::int64_t archived = new_player("최옥순", {});
+    auto http = client();
+    const std::string admin = cookie("admin");
+    ASSERT_EQ(http.Patch("/api/v1/players/" + std::to_string(archived), with_origin(admin),
+                         R"({"archived":true})", "application/json")
+                  ->status,
+              200);
+    const std::string home =
+        pair_device({{"player", kims_player_}, {"label", "김영희 님 댁 휴대폰"}});
+    const std::string centre = pair_device(json::object({{"label", "1층 태블릿 2"}}));
+
+    const json homes = device_players(home);
+    ASSERT_EQ(homes.size(), 1u) << homes.dump();
+    EXPECT_EQ(homes[0]["id"], kims_player_);
+    EXPECT_FALSE(by_id(device_players(centre), other).is_null());
+
+    struct Case {
+        const std::string* token;
+        std::int64_t player;
+        int status;
+    };
+    const auto medicines = [&](std::int64_t player, const std::string& token) {
+        return http
+            .Get("/api/v1/players/" + std::to_string(player) + "/medicines",
+                 {{"Authorization", "Bearer " + token}})
+            ->status;
+    };
+    for (const Case& c : std::vector<Case>{{&home, kims_player_, 200},
+                                           {&home, other, 404},
+                                           {&home, 999999, 404},
+                                           {&centre, other, 200},
+                                           {&centre, archived, 404},
+                                           {&centre, 999999, 404}}) {
+        EXPECT_EQ(medicines(c.player, *c.token), c.status)
+            << (c.token == &home ? "home" : "centre") << " reads the medicines of " << c.player;
+    }
+
+    // A record for another resident is refused whole and kept nowhere.
+    json mixed = session_records(1, kims_player_, "2026-12-16T10:00:00", 1);
+    mixed.push_back(session_records(2, other, "2026-12-16T11:00:00", 0)[0]);
+    const auto refused = send(home, mixed);
+    EXPECT_EQ(refused->status, 403) << refused->body;
+    EXPECT_FALSE(json::parse(refused->body)["error"].get<std::string>().empty());
+    EXPECT_EQ(csv(admin, other, "sessions.csv"), file_header(RecordFile::sessions));
+    EXPECT_EQ(csv(admin, kims_player_, "sessions.csv"), file_header(RecordFile::sessions))
+        << "nothing of the refused batch was kept";
+    EXPECT_EQ(send(home, session_records(1, kims_player_, "2026-12-16T10:00:00", 1))->status, 200);
+    EXPECT_EQ(send(centre, session_records(3, other, "2026-12-16T12:00:00", 1))->status, 200);
+
+    // The dashboard tells the two devices apart, and an admin renames one.
+    const json devices = json::parse(http.Get("/api/v1/devices", {{"Cookie", admin}})->body);
+    ASSERT_GE(devices.size(), 2u);
+    const json home_device = devices[devices.size() - 2];
+    const json centre_device = devices.back();
+    EXPECT_EQ(home_device["kind"], "home");
+    EXPECT_EQ(home_device["label"], "김영희 님 댁 휴대폰");
+    EXPECT_EQ(home_device["player"]["id"], kims_player_);
+    EXPECT_EQ(centre_device["kind"], "centre");
+    EXPECT_TRUE(centre_device["player"].is_null());
+    EXPECT_FALSE(centre_device["last_seen"].is_null()) << "it was seen when it sent";
+    const std::string path = "/api/v1/devices/" + centre_device["id"].dump();
+    const auto renamed =
+        http.Patch(path, with_origin(admin), R"({"label":" 2층 태블릿 1 "})", "application/json");
+    ASSERT_EQ(renamed->status, 200) << renamed->body;
+    EXPECT_EQ(json::parse(renamed->body)["label"], "2층 태블릿 1");
+    EXPECT_EQ(http.Patch(path, with_origin(admin), json{{"label", std::string(41, 'x')}}.dump(),
+                         "application/json")
+                  ->status,
+              422);
+    EXPECT_EQ(http.Patch(path, with_origin(cookie("kim")), R"({"label":"x"})", "application/json")
+                  ->status,
+              403);
+    EXPECT_EQ(http.Patch(path, {{"Authorization", "Bearer " + centre}}, R"({"label":"x"})",
+                         "application/json")
+                  ->status,
+              403);
+    EXPECT_EQ(http.Post("/api/v1/pair-codes", with_origin(admin), R"({"player":999999})",
+                        "application/json")
+                  ->status,
+              404);
+
+    // The command line makes a resident's code too, and refuses an unknown one.
+    const testing::CliResult cli_code =
+        testing::run_cli({"pair-code", "--player", std::to_string(other), "--label",
+                          "이순자 님 댁 태블릿", "--database", database_});
+    ASSERT_EQ(cli_code.status, 0) << cli_code.err;
+    const auto cli_paired = http.Post(
+        "/api/v1/devices", json{{"code", cli_code.out.substr(0, 6)}}.dump(), "application/json");
+    ASSERT_EQ(cli_paired->status, 201);
+    const json cli_list =
+        device_players(json::parse(cli_paired->body)["device_token"].get<std::string>());
+    ASSERT_EQ(cli_list.size(), 1u);
+    EXPECT_EQ(cli_list[0]["id"], other);
+    EXPECT_EQ(testing::run_cli({"pair-code", "--player", "999999", "--database", database_}).status,
+              1);
+    EXPECT_EQ(testing::run_cli({"pair-code", "--player", "x", "--database", database_}).status, 2);
+}
+
+TEST_P(Api, NamesThatReadTheSameAreRefusedUnlessANoteTellsThemApart) {
+    auto http = client();
+    const std::string admin = cookie("admin");
+    const auto add = [&](const json& body) {
+        const auto res =
+            http.Post("/api/v1/players", with_origin(admin), body.dump(), "application/json");
+        return std::pair{res->status, json::parse(res->body)};
+    };
+    const auto [first_status, first] = add({{"name", "정다운"}});
+    ASSERT_EQ(first_status, 201) << first.dump();
+    const std::int64_t first_id = first["id"];
+    struct Case {
+        json body;
+        int status;
+        std::string reason_part;
+    };
+    const std::vector<Case> cases = {
+        {{{"name", "정다운"}}, 409, "메모"},
+        {{{"name", "정\u200B다운"}}, 409, "번호 " + std::to_string(first_id)},
+        {{{"name", "\u200F정다운\u2066"}}, 409, "같은 이름"},
+        // The same syllables decomposed into their letters (NFD).
+        {{{"name", "\u110C\u1165\u11BC\u1103\u1161\u110B\u116E\u11AB"}}, 409, "같은 이름"},
+        {{{"name", " 정다운\u3000"}}, 409, "같은 이름"},
+        {{{"name", "정다운"}, {"note", "3반"}}, 201, ""},
+        {{{"name", "정다운"}, {"note", " 3반\u200B"}}, 409, "메모"},
+        {{{"name", "정다운"}, {"note", "1950년생"}}, 201, ""},
+        {{{"name", "정다운"}, {"note", std::string(41, 'x')}}, 422, "40자"},
+        {{{"name", "정\n다운"}, {"note", "4반"}}, 422, "줄바꿈"},
+        {{{"name", "\u200B"}}, 422, "1자"},
+    };
+    for (const Case& c : cases) {
+        const auto [status, body] = add(c.body);
+        EXPECT_EQ(status, c.status) << c.body.dump();
+        if (!c.reason_part.empty()) {
+            EXPECT_NE(body.value("error", std::string()).find(c.reason_part), std::string::npos)
+                << c.body.dump() << " → " << body.dump();
+        }
+    }
+    // A name is kept as it reads, and a rename meets the same rule.
+    const auto [plain_status, plain] = add({{"name", "한\u200B결"}});
+    ASSERT_EQ(plain_status, 201);
+    EXPECT_EQ(plain["name"], "한결");
+    const std::string plain_path = "/api/v1/players/" + plain["id"].dump();
+    const auto rename = http.Patch(plain_path, with_origin(admin),
+                                   R"({"name":"정다운","note":"3반"})", "application/json");
+    EXPECT_EQ(rename->status, 409) << rename->body;
+    EXPECT_EQ(http.Patch(plain_path, with_origin(admin), R"({"name":"정다운","note":"5반"})",
+                         "application/json")
+                  ->status,
+              200);
+    EXPECT_EQ(
+        http.Patch(plain_path, with_origin(admin), R"({"note":"5반"})", "application/json")->status,
+        200)
+        << "a player is no clash with itself";
+
+    // The command line holds to the same rule and limits.
+    const auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "add-player");
+        args.insert(args.end(), {"--database", database_});
+        return testing::run_cli(args);
+    };
+    const testing::CliResult twice = cli({"정\u200D다운"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("메모"), std::string::npos) << twice.err;
+    EXPECT_EQ(cli({"정다운", "--note", "1950년생"}).status, 1);
+    EXPECT_EQ(cli({"정다운", "--note", std::string(41, 'x')}).status, 2);
+    EXPECT_EQ(cli({std::string(101, 'x')}).status, 2);
+    const testing::CliResult noted = cli({"정다운", "--note", "2층"});
+    ASSERT_EQ(noted.status, 0) << noted.err;
+
+    // On a tablet the five of one name are five buttons that read differently.
+    std::vector<std::string> shown;
+    for (const json& player : device_players(pair_tablet())) {
+        if (player["name"] == "정다운") {
+            shown.push_back(player["note"].get<std::string>());
+        }
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "1950년생", "2층", "3반", "5반"}));
+}
+
+TEST_P(Api, ARecordIdBelongsToItsPlayerAndTextAndARecoveredCopyGivesWay) {
+    const std::int64_t other = new_player("이순자", {"kim"});
+    const std::string first_tablet = pair_tablet();
+    const std::string second_tablet = pair_tablet();
+    const std::string admin = cookie("admin");
+    const json mine = session_records(1, kims_player_, "2026-12-16T10:00:00", 0)[0];
+
+    ASSERT_EQ(send(first_tablet, json::array({mine}))->status, 200);
+    const std::string kept = csv(admin, kims_player_, "sessions.csv");
+    struct Case {
+        std::string what;
+        json record;
+        int status;
+    };
+    const std::vector<Case> conflicts = {
+        {"another player", changed(mine, "player", other), 409},
+        {"another text", changed(mine, "text", session_line("2026-12-16T10:00:00", 99)), 409},
+        {"a recovered copy the record already replaced",
+         changed(changed(changed(mine, "recovered", true), "at", 5), "seq", 1), 200},
+        {"the same again", mine, 200},
+    };
+    for (const Case& c : conflicts) {
+        const auto res = send(second_tablet, json::array({c.record}));
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        if (c.status == 409) {
+            EXPECT_NE(json::parse(res->body)["error"].get<std::string>().find("기록 1"),
+                      std::string::npos)
+                << res->body;
+        }
+    }
+    EXPECT_EQ(csv(admin, kims_player_, "sessions.csv"), kept) << "the first record is unchanged";
+    EXPECT_EQ(csv(admin, other, "sessions.csv"), file_header(RecordFile::sessions));
+
+    // A recovered stopped copy, a later copy, then the session's own record: each replaces
+    // the one before, and an earlier copy coming late replaces nothing.
+    const std::string started = "2026-12-17T09:00:00";
+    const json own = session_records(2, kims_player_, started, 0)[0];
+    const auto copy = [&](int duration, std::int64_t at, std::int64_t seq) {
+        std::string line = "vantel_55_medication_prospective,stopped," + started + "," + started +
+                           "," + std::to_string(duration) + ",ko,0,1,0,0,0,1\r\n";
+        return json{{"id", own["id"]}, {"player", kims_player_}, {"file", SESSIONS},
+                    {"text", line},    {"recovered", true},      {"at", at},
+                    {"seq", seq}};
+    };
+    const auto sessions_of_day = [&] {
+        const std::string file = csv(admin, kims_player_, "sessions.csv");
+        return file.substr(kept.size());
+    };
+    ASSERT_EQ(send(first_tablet, json::array({copy(10, 1000, 1)}))->status, 200);
+    EXPECT_EQ(sessions_of_day(), copy(10, 1000, 1)["text"]);
+    ASSERT_EQ(send(first_tablet, json::array({copy(20, 1000, 2)}))->status, 200);
+    EXPECT_EQ(sessions_of_day(), copy(20, 1000, 2)["text"]);
+    ASSERT_EQ(send(first_tablet, json::array({copy(5, 900, 9)}))->status, 200);
+    EXPECT_EQ(sessions_of_day(), copy(20, 1000, 2)["text"]) << "an earlier copy replaces nothing";
+    const auto replaced = send(first_tablet, json::array({own}));
+    ASSERT_EQ(replaced->status, 200);
+    EXPECT_EQ(json::parse(replaced->body)["stored"], 1);
+    EXPECT_EQ(sessions_of_day(), own["text"]) << "the session's own record, once";
+    EXPECT_EQ(send(first_tablet, json::array({copy(30, 2000, 1)}))->status, 200);
+    EXPECT_EQ(sessions_of_day(), own["text"]) << "no copy replaces the session's own record";
+    EXPECT_EQ(send(first_tablet, json::array({changed(own, "recovered", "yes")}))->status, 422);
+}
+
+TEST_P(Api, EachResidentResumesFromTheirOwnLevelOnEveryDevice) {
+    const std::int64_t never = new_player("이순자", {});
+    const std::string centre = pair_tablet();
+    const std::string home = pair_device(json::object({{"player", kims_player_}}));
+    EXPECT_EQ(by_id(device_players(centre), kims_player_)["resume_level"], 0);
+
+    // Levels 1 to 3 one day, 4 the next and half of 5 before 메인으로.
+    ASSERT_EQ(send(centre, level_answers(kims_player_, 1, "2026-12-16T10:00:00", 1, 3))->status,
+              200);
+    json next = level_answers(kims_player_, 2, "2026-12-17T10:00:00", 4, 5);
+    next.erase(next.end() - 2, next.end());
+    ASSERT_EQ(send(centre, next)->status, 200);
+
+    EXPECT_EQ(device_players(home)[0]["resume_level"], 5) << device_players(home).dump();
+    EXPECT_EQ(by_id(device_players(centre), kims_player_)["resume_level"], 5);
+    EXPECT_EQ(by_id(device_players(centre), never)["resume_level"], 0);
+
+    // The last level finished offers nothing more.
+    ASSERT_EQ(send(home, level_answers(kims_player_, 3, "2026-12-18T10:00:00", 20, 20))->status,
+              200);
+    EXPECT_EQ(device_players(home)[0]["resume_level"], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Api, ::testing::Values(Backend::sqlite, Backend::postgres),
