@@ -17,8 +17,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 play=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
       libfontconfig-dev fonts-noto-cjk)
 test=(libgtest-dev googletest xvfb xauth xdotool imagemagick clang-format python3)
-web=(emscripten dpkg-dev cmake make ninja-build python3)
-browser_test=(chromium)
+web=(emscripten dpkg-dev cmake make ninja-build python3 brotli gzip)
+browser_test=(chromium nginx)
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev hyperfine valgrind python3)
 font=(fonttools fonts-noto-cjk)

@@ -5,7 +5,6 @@
 #include "api.hpp"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cassert>
@@ -20,11 +19,14 @@
 
 #include "commit_group.hpp"
 #include "constants.hpp"
+#include "database_watch.hpp"
+#include "listener.hpp"
 #include "local_time.hpp"
 #include "medicine_list.hpp"
 #include "player_names.hpp"
 #include "record_lines.hpp"
 #include "secrets.hpp"
+#include "static_files.hpp"
 #include "storage.hpp"
 
 namespace byeorisom::server {
@@ -33,7 +35,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
 constexpr std::size_t MAX_RECORDS_PER_BATCH = 500;
 constexpr std::int64_t SESSION_SECONDS = 12 * 60 * 60;
 constexpr std::int64_t PAIR_CODE_SECONDS = 10 * 60;
@@ -58,6 +59,10 @@ constexpr const char* SIGN_IN_LOCKED = "로그인에 여러 번 실패했습니�
 constexpr const char* WRONG_CODE = "연결 번호가 맞지 않거나 시간이 지났습니다.";
 constexpr const char* PAIRING_LOCKED = "연결 번호가 여러 번 틀렸습니다. 15분 뒤에 다시 해 주세요.";
 constexpr const char* SERVER_TROUBLE = "서버에 잠시 문제가 생겼습니다. 잠시 뒤에 다시 해 주세요.";
+constexpr const char* DATABASE_SILENT =
+    "서버의 데이터베이스가 응답하지 않습니다. 기록은 이 기기에 남아 있으니 잠시 뒤에 다시 해 "
+    "주세요.";
+constexpr const char* DISK_FULL = "서버의 저장 공간이 가득 찼습니다. 관리자에게 알려 주세요.";
 }  // namespace text
 
 void send_json(httplib::Response& res, int status, const json& body) {
@@ -244,17 +249,28 @@ class Permit {
   private:
     Semaphore& semaphore_;
 };
-// httplib's listener with a deeper queue of waiting connections than its built-in five,
-// so a room of tablets connecting at once is not turned away.
-class Listener : public httplib::Server {
-  public:
-    void widen_backlog() {
-        const int socket = svr_sock_;
-        ::listen(socket, SOMAXCONN);
+
+ConnectionLimits limits_for(const ServerSettings& settings) {
+    ConnectionLimits limits;
+    limits.threads = settings.threads;
+    return limits;
+}
+
+// The database's own files, never sent as web files whatever link names them.
+std::vector<std::string> database_files(const std::string& url) {
+    if (!url.starts_with("sqlite:")) {
+        return {};
     }
-};
+    const std::string path = url.substr(7);
+    return {path, path + "-wal", path + "-shm", path + "-journal"};
+}
 
 }  // namespace
+
+std::size_t default_threads() {
+    // Requests mostly wait for the network and the disk: a few per core.
+    return std::clamp<std::size_t>(4 * std::thread::hardware_concurrency(), 16, 256);
+}
 
 bool is_loopback_host(const std::string& host) {
     return host == "localhost" || host == "::1" || host.starts_with("127.");
@@ -264,17 +280,21 @@ struct RecordsServer::Impl {
     ServerSettings settings;
     ConnectionPool& pool;
     Listener http;
+    StaticFiles files;
+    DatabaseWatch watch;
     int bound_port = 0;
     std::string dummy_hash;
     std::counting_semaphore<CONCURRENT_PASSWORD_CHECKS> password_checks{CONCURRENT_PASSWORD_CHECKS};
     CommitGroup record_commits;
 
-    Impl(ServerSettings s, ConnectionPool& p) : settings(std::move(s)), pool(p) {
+    Impl(ServerSettings s, ConnectionPool& p)
+        : settings(std::move(s)),
+          pool(p),
+          http(limits_for(settings)),
+          files(settings.web_dir, database_files(p.url())),
+          watch(p) {
         // An unknown login is checked against this, so it costs what a wrong password does.
         dummy_hash = password_hash(random_token());
-        const std::size_t threads = settings.threads;
-        // httplib takes ownership of the queue it is handed and deletes it when done.
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         // Port reuse would let a second server start on a port in use and the kernel share
         // the tablets' records between the two databases; a restart after a crash still
         // binds at once.
@@ -282,16 +302,14 @@ struct RecordsServer::Impl {
             int yes = 1;
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         });
-        http.set_payload_max_length(MAX_BODY_BYTES);
-        http.set_keep_alive_max_count(1000);
-        http.set_keep_alive_timeout(2);
         http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                                   {"Referrer-Policy", "same-origin"},
                                   {"X-Frame-Options", "DENY"}});
-        http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-        http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
-        http.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
         add_routes();
+        // Last: whatever no route above takes is a file of the web folder or nothing.
+        http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            files.answer(req, res, http.accepted_encodings());
+        });
         http.set_error_handler(httplib::Server::HandlerWithResponse(
             [](const httplib::Request&, httplib::Response& res) {
                 if (!res.body.empty()) {
@@ -308,15 +326,6 @@ struct RecordsServer::Impl {
             [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
                 send_error(res, 500, text::SERVER_TROUBLE);
             });
-        http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            // Method, path and status only: paths hold ids, never names or tokens.
-            std::ostringstream line;
-            line << req.method << ' ' << printable(req.path, 200) << ' ' << res.status << '\n';
-            std::cerr << line.str() << std::flush;
-        });
-        if (!settings.web_dir.empty()) {
-            http.set_mount_point("/", settings.web_dir);
-        }
     }
 
     // The address a sign-in or pairing attempt is counted against: the peer, or, behind a
@@ -530,9 +539,15 @@ struct RecordsServer::Impl {
                 } catch (const Refusal& refusal) {
                     send_error(res, refusal.status, refusal.reason);
                 } catch (const DatabaseError& error) {
-                    std::cerr << "데이터베이스 오류: " + printable(error.what(), 300) + "\n"
-                              << std::flush;
-                    send_error(res, 503, text::SERVER_TROUBLE);
+                    if (error.trouble() != DatabaseTrouble::unreachable || pool.answering()) {
+                        std::cerr << "데이터베이스 오류: " + printable(error.what(), 300) + "\n"
+                                  << std::flush;
+                    }
+                    send_error(res, 503,
+                               error.trouble() == DatabaseTrouble::full ? text::DISK_FULL
+                               : error.trouble() == DatabaseTrouble::unreachable
+                                   ? text::DATABASE_SILENT
+                                   : text::SERVER_TROUBLE);
                 }
             };
             const std::string path(route.rule.path);
@@ -564,20 +579,14 @@ struct RecordsServer::Impl {
 
     // ---- the handlers, in the table's order ----
 
-    void health(Call& call) { send_json(call.res, 200, {{"server", "byeorisom"}, {"api", 1}}); }
-
-    void dashboard_page(Call& call) {
-        std::ifstream page(std::filesystem::path(settings.web_dir) / "dashboard.html",
-                           std::ios::binary);
-        if (!page) {
-            call.res.status = 404;
-            return;
-        }
-        std::ostringstream bytes;
-        bytes << page.rdbuf();
-        call.res.set_header("Cache-Control", "no-cache");
-        call.res.set_content(bytes.str(), "text/html; charset=utf-8");
+    // Never waits for the database: says what its last check found.
+    void health(Call& call) {
+        send_json(call.res, 200,
+                  {{"server", "byeorisom"}, {"api", 1}, {"database", pool.answering()}});
     }
+
+    // dashboard.html, sent as every file of the web folder is.
+    void dashboard_page(Call& call) { files.answer(call.req, call.res, http.accepted_encodings()); }
 
     void pair(Call& call) {
         Storage& storage = call.storage();

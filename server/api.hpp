@@ -14,13 +14,16 @@
 
 namespace byeorisom::server {
 
+// Workers for a machine of this size (--threads when not given).
+std::size_t default_threads();
+
 struct ServerSettings {
     std::string host = "127.0.0.1";
     int port = 8080;                                // 0: any free port
     std::string web_dir;                            // the game page and dashboard.html
     std::int64_t sign_in_window_seconds = 15 * 60;  // failures counted over, and locked for
     int sign_in_failure_limit = 5;
-    std::size_t threads = 32;  // requests served at once
+    std::size_t threads = default_threads();  // requests read and answered at once
 };
 
 // Who may call a route of the API.

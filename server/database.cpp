@@ -12,6 +12,9 @@ std::unique_ptr<Connection> connect_postgres(const std::string& url);
 
 namespace {
 
+// Longer than any statement of a request takes on a database that works.
+constexpr std::chrono::milliseconds STATEMENT_WAIT{5'000};
+
 bool is_postgres_url(std::string_view url) {
     return url.starts_with("postgresql://") || url.starts_with("postgres://");
 }
@@ -52,6 +55,9 @@ std::string describe_database(const std::string& url) {
 ConnectionPool::ConnectionPool(std::string url) : url_(std::move(url)) {}
 
 ConnectionPool::Lease ConnectionPool::acquire() {
+    if (!answering_.load()) {
+        throw DatabaseError("데이터베이스가 응답하지 않습니다", DatabaseTrouble::unreachable);
+    }
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {
@@ -60,7 +66,9 @@ ConnectionPool::Lease ConnectionPool::acquire() {
             return Lease(*this, std::move(connection));
         }
     }
-    return Lease(*this, connect(url_, writers_));
+    std::unique_ptr<Connection> connection = connect(url_, writers_);
+    connection->limit_waits(STATEMENT_WAIT, &answering_);
+    return Lease(*this, std::move(connection));
 }
 
 ConnectionPool::Lease::~Lease() {

@@ -3,6 +3,8 @@
 // transaction guard. What the SQL says lives in storage.cpp, the same for both.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,11 +27,24 @@ struct Result {
     std::int64_t changed = 0;  // rows inserted, updated or deleted
 };
 
+// What went wrong, for the answer a request gets.
+enum class DatabaseTrouble {
+    failed,       // a statement was refused or the link broke
+    unreachable,  // no answer in time (a stalled disk, a paused machine) or no connection
+    full,         // the disk is full
+};
+
 // The database could not be reached or refused a statement; `what()` is one plain line
 // without any parameter's value.
 class DatabaseError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit DatabaseError(const std::string& what,
+                           DatabaseTrouble trouble = DatabaseTrouble::failed)
+        : std::runtime_error(what), trouble_(trouble) {}
+    DatabaseTrouble trouble() const { return trouble_; }
+
+  private:
+    DatabaseTrouble trouble_;
 };
 
 class Connection {
@@ -54,6 +69,11 @@ class Connection {
     // True when the database lets one writer at a time commit (SQLite's one file): then
     // the server stores the batches of several requests in one transaction.
     virtual bool one_writer_at_a_time() const { return false; }
+    // How long one statement may wait for the database server, and a flag that ends the
+    // wait early once the database is known not to answer (PostgreSQL; SQLite waits only
+    // for its own busy timeout).
+    virtual void limit_waits(std::chrono::milliseconds /*statement*/,
+                             const std::atomic<bool>* /*answering*/) {}
 
   private:
     friend class Transaction;
@@ -91,11 +111,16 @@ class ConnectionPool {
         std::unique_ptr<Connection> connection_;
     };
 
+    // Throws DatabaseError (unreachable) at once while the database is known not to answer.
     Lease acquire();
     const std::string& url() const { return url_; }
+    // Whether the database answered its last check (DatabaseWatch keeps this).
+    bool answering() const { return answering_.load(); }
+    void set_answering(bool answering) { answering_.store(answering); }
 
   private:
     std::string url_;
+    std::atomic<bool> answering_{true};
     std::shared_ptr<std::mutex> writers_ = std::make_shared<std::mutex>();
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;

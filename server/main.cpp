@@ -2,6 +2,7 @@
 // add-player, pair-code). A wrong flag or a database that cannot be reached gets one line on
 // standard error and status 2; a refused value (a login already taken) status 1.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,10 +20,12 @@
 
 #include "api.hpp"
 #include "database.hpp"
+#include "listener.hpp"
 #include "local_time.hpp"
 #include "medicine_list.hpp"
 #include "player_names.hpp"
 #include "secrets.hpp"
+#include "static_files.hpp"
 #include "storage.hpp"
 
 namespace {
@@ -36,7 +39,7 @@ constexpr std::size_t MIN_PASSWORD_BYTES = 8;
 
 constexpr const char* USAGE =
     "사용법: byeorisom-server 명령 [옵션]\n"
-    "  serve [--listen 127.0.0.1:8080] [--database 주소] [--web 폴더]\n"
+    "  serve [--listen 127.0.0.1:8080] [--database 주소] [--web 폴더] [--threads N]\n"
     "                         게임 화면, 관리 화면(/dashboard), API를 한 포트에서 엽니다\n"
     "  add-caregiver 아이디 [--admin]\n"
     "                         보호자 계정을 만듭니다 (비밀번호는 표준 입력에서 읽음)\n"
@@ -56,9 +59,11 @@ const std::map<std::string, CommandHelp>& command_help() {
     static const std::map<std::string, CommandHelp> help = {
         {"serve",
          {"사용법: byeorisom-server serve [--listen 주소:포트] [--database 주소] [--web 폴더]\n"
+          "                              [--threads N]\n"
           "  --listen    들을 주소 (기본 127.0.0.1:8080; 포트 0은 빈 포트)\n"
           "  --database  sqlite:경로 또는 postgresql://사용자@호스트/데이터베이스\n"
           "  --web       게임 화면 폴더 (기본: 설치된 web 폴더 또는 저장소의 web/)\n"
+          "  --threads   한꺼번에 읽고 답하는 요청 수 (기본: 이 컴퓨터의 코어 수 x 4, 16~256)\n"
           "암호화되지 않은 HTTP는 127.0.0.1이나 믿을 수 있는 기관 내부망에서만 쓰고,\n"
           "그 밖에서는 TLS 역방향 프록시(HTTPS) 뒤에 두십시오.\n"}},
         {"add-caregiver",
@@ -171,10 +176,8 @@ std::string default_database() {
     return "sqlite:" + (folder / "server.sqlite3").string();
 }
 
-// Opens the database and brings its schema up to date; exit 2 when it cannot.
-std::unique_ptr<ConnectionPool> open_database(const std::string& command, const Arguments& args) {
-    const std::optional<std::string> given = single_value(command, args, "--database");
-    const std::string url = given ? *given : default_database();
+std::unique_ptr<ConnectionPool> open_database_at(const std::string& command,
+                                                 const std::string& url) {
     try {
         auto pool = std::make_unique<ConnectionPool>(url);
         auto connection = pool->acquire();
@@ -183,6 +186,12 @@ std::unique_ptr<ConnectionPool> open_database(const std::string& command, const 
     } catch (const DatabaseError& error) {
         fail(EXIT_USAGE, "byeorisom-server " + command + ": " + error.what());
     }
+}
+
+// Opens the database and brings its schema up to date; exit 2 when it cannot.
+std::unique_ptr<ConnectionPool> open_database(const std::string& command, const Arguments& args) {
+    const std::optional<std::string> given = single_value(command, args, "--database");
+    return open_database_at(command, given ? *given : default_database());
 }
 
 bool valid_login(const std::string& login) {
@@ -333,7 +342,8 @@ std::string default_web_dir(const char* argv0) {
 }
 
 int serve(const std::vector<std::string>& raw, const char* argv0) {
-    const Arguments args = parse_arguments("serve", raw, {"--database", "--listen", "--web"}, {});
+    const Arguments args =
+        parse_arguments("serve", raw, {"--database", "--listen", "--web", "--threads"}, {});
     if (!args.positional.empty()) {
         fail(EXIT_USAGE, "byeorisom-server serve: 남는 인자 '" + args.positional[0] + "'");
     }
@@ -354,9 +364,29 @@ int serve(const std::vector<std::string>& raw, const char* argv0) {
         settings.port = std::stoi(port);
     }
     settings.web_dir = single_value("serve", args, "--web").value_or(default_web_dir(argv0));
+    if (const auto threads = single_value("serve", args, "--threads")) {
+        const bool digits = !threads->empty() && threads->size() <= 4 &&
+                            std::all_of(threads->begin(), threads->end(), ::isdigit);
+        if (!digits || std::stoi(*threads) < 1 || std::stoi(*threads) > 1024) {
+            fail(EXIT_USAGE, "byeorisom-server serve: --threads는 1에서 1024까지의 수입니다");
+        }
+        settings.threads = static_cast<std::size_t>(std::stoi(*threads));
+    }
     std::error_code error;
     if (!std::filesystem::is_directory(settings.web_dir, error)) {
         fail(EXIT_USAGE, "byeorisom-server serve: 게임 화면 폴더가 없습니다: " + settings.web_dir);
+    }
+    const std::string database_url =
+        single_value("serve", args, "--database").value_or(default_database());
+    if (const std::string problem = database_inside_web(settings.web_dir, database_url);
+        !problem.empty()) {
+        fail(EXIT_USAGE, "byeorisom-server serve: " + problem);
+    }
+    // Each connection is a file: room for many idle ones without refusing a tablet.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
     }
     // Stop on Ctrl+C or SIGTERM through one waiting thread; every other thread ignores them.
     sigset_t stop_signals;
@@ -366,7 +396,7 @@ int serve(const std::vector<std::string>& raw, const char* argv0) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    const auto pool = open_database("serve", args);
+    const auto pool = open_database_at("serve", database_url);
     RecordsServer server(settings, *pool);
     if (!server.bind()) {
         fail(EXIT_USAGE, "byeorisom-server serve: " + settings.host + ":" +
@@ -377,6 +407,10 @@ int serve(const std::vector<std::string>& raw, const char* argv0) {
     std::cout << "벼리솜 기록 서버: http://" << shown_host << ':' << server.port()
               << "/ (관리 화면 /dashboard, 데이터베이스 " << describe_database(pool->url()) << ")"
               << std::endl;
+    std::cerr << log_time_now() << " 시작: http://" << shown_host << ':' << server.port()
+              << "/ 작업자 " << settings.threads << ", 데이터베이스 "
+              << describe_database(pool->url()) << '\n'
+              << std::flush;
     if (!is_loopback_host(settings.host)) {
         std::cerr << "주의: 암호화되지 않은 HTTP입니다. 믿을 수 있는 기관 내부망에서만 쓰고, "
                      "그 밖에서는 TLS 역방향 프록시(HTTPS) 뒤에 두십시오.\n"
@@ -391,6 +425,8 @@ int serve(const std::vector<std::string>& raw, const char* argv0) {
     // Wakes the waiting thread when serving ended by itself.
     ::kill(::getpid(), SIGTERM);
     stopper.join();
+    std::cerr << log_time_now() << (served ? " 멈춤\n" : " 멈춤 (듣기에 실패했습니다)\n")
+              << std::flush;
     return served ? 0 : 1;
 }
 

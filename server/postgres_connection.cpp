@@ -1,8 +1,13 @@
 // The shared backend: PostgreSQL through libpq, so several server processes behind one
 // reverse proxy keep one set of records. Parameters go separately from the SQL text
-// (PQexecParams); schema changes are serialised with an advisory lock.
+// (PQsendQueryParams, waited for with a time limit: a paused database server answers
+// nothing, not even its own statement timeout); schema changes are serialised with an
+// advisory lock.
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +19,12 @@ namespace {
 
 // Any number, the same in every process: the advisory lock held while migrating.
 constexpr const char* SCHEMA_LOCK_KEY = "720190";
+// How long a connection may take to open; libpq counts whole seconds, at least 2.
+constexpr const char* CONNECT_TIMEOUT_SECONDS = "3";
+// How often a waiting statement looks whether the database was found not to answer.
+constexpr std::chrono::milliseconds ANSWERING_CHECK{50};
+// PostgreSQL's code for a full disk.
+constexpr const char* DISK_FULL_STATE = "53100";
 
 struct ConnectionCloser {
     void operator()(PGconn* connection) const { PQfinish(connection); }
@@ -36,13 +47,22 @@ class PostgresConnection final : public Connection {
         // The address's own settings win over these defaults (later keywords override).
         const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname",
                                   nullptr};
-        const char* values[] = {"10", "byeorisom-server", url.c_str(), nullptr};
+        const char* values[] = {CONNECT_TIMEOUT_SECONDS, "byeorisom-server", url.c_str(), nullptr};
         connection_.reset(PQconnectdbParams(keywords, values, 1));
         if (!connection_ || PQstatus(connection_.get()) != CONNECTION_OK) {
             throw DatabaseError("PostgreSQL에 연결할 수 없습니다: " + describe_database(url) +
-                                " (" + first_line(PQerrorMessage(connection_.get())) + ")");
+                                    " (" + first_line(PQerrorMessage(connection_.get())) + ")",
+                                DatabaseTrouble::unreachable);
         }
         run("SET client_min_messages TO warning", {});
+    }
+
+    void limit_waits(std::chrono::milliseconds statement,
+                     const std::atomic<bool>* answering) override {
+        statement_wait_ = statement;
+        answering_ = answering;
+        // The server's own limit for a statement that waits on a lock or a slow plan.
+        run("SET statement_timeout = " + std::to_string(statement.count()), {});
     }
 
     Result run(std::string_view sql, const std::vector<Value>& params) override {
@@ -63,14 +83,28 @@ class PostgresConnection final : public Connection {
                 std::holds_alternative<std::nullptr_t>(params[i]) ? nullptr : texts[i].c_str());
         }
         const std::string text(sql);
-        const PgResultPtr result(PQexecParams(connection_.get(), text.c_str(),
-                                              static_cast<int>(params.size()), nullptr,
-                                              pointers.data(), nullptr, nullptr, 0));
+        if (broken_) {
+            throw DatabaseError("PostgreSQL: 연결이 끊겼습니다", DatabaseTrouble::unreachable);
+        }
+        if (!PQsendQueryParams(connection_.get(), text.c_str(), static_cast<int>(params.size()),
+                               nullptr, pointers.data(), nullptr, nullptr, 0)) {
+            broken_ = PQstatus(connection_.get()) != CONNECTION_OK;
+            throw DatabaseError("PostgreSQL: " + first_line(PQerrorMessage(connection_.get())),
+                                broken_ ? DatabaseTrouble::unreachable : DatabaseTrouble::failed);
+        }
+        const PgResultPtr result = wait_for_result();
         const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            throw DatabaseError("PostgreSQL: " +
-                                first_line(result ? PQresultErrorMessage(result.get())
-                                                  : PQerrorMessage(connection_.get())));
+            const char* state =
+                result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+            const bool full = state && std::strcmp(state, DISK_FULL_STATE) == 0;
+            broken_ = broken_ || PQstatus(connection_.get()) != CONNECTION_OK;
+            throw DatabaseError(
+                "PostgreSQL: " + first_line(result ? PQresultErrorMessage(result.get())
+                                                   : PQerrorMessage(connection_.get())),
+                full      ? DatabaseTrouble::full
+                : broken_ ? DatabaseTrouble::unreachable
+                          : DatabaseTrouble::failed);
         }
         Result out;
         const int rows = PQntuples(result.get());
@@ -105,12 +139,63 @@ class PostgresConnection final : public Connection {
         return "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
     }
     bool usable() const override {
-        return PQstatus(connection_.get()) == CONNECTION_OK &&
+        return !broken_ && PQstatus(connection_.get()) == CONNECTION_OK &&
                PQtransactionStatus(connection_.get()) == PQTRANS_IDLE;
     }
 
   private:
+    // The statement's result (the last one it gives), waiting at most the statement's time
+    // and no longer once the database is known not to answer; a connection that gave up
+    // waiting is never used again.
+    PgResultPtr wait_for_result() {
+        PGconn* conn = connection_.get();
+        const auto deadline = std::chrono::steady_clock::now() + statement_wait_;
+        PgResultPtr kept;
+        for (;;) {
+            wait_until_ready(conn, deadline);
+            PgResultPtr next(PQgetResult(conn));
+            if (!next) {
+                return kept;
+            }
+            // The first error says what went wrong; otherwise the last result is the answer.
+            if (!kept || PQresultStatus(kept.get()) != PGRES_FATAL_ERROR) {
+                kept = std::move(next);
+            }
+        }
+    }
+
+    void wait_until_ready(PGconn* conn, std::chrono::steady_clock::time_point deadline) {
+        while (PQisBusy(conn)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline || (answering_ && !answering_->load())) {
+                broken_ = true;
+                throw DatabaseError("PostgreSQL: 제한 시간 안에 답이 없습니다",
+                                    DatabaseTrouble::unreachable);
+            }
+            const auto slice =
+                std::min<std::chrono::steady_clock::duration>(deadline - now, ANSWERING_CHECK);
+            pollfd ready{PQsocket(conn), POLLIN, 0};
+            const int waited =
+                ::poll(&ready, 1,
+                       static_cast<int>(
+                           std::chrono::duration_cast<std::chrono::milliseconds>(slice).count()) +
+                           1);
+            if (waited < 0 && errno != EINTR) {
+                broken_ = true;
+                throw DatabaseError("PostgreSQL: 연결이 끊겼습니다", DatabaseTrouble::unreachable);
+            }
+            if (waited > 0 && !PQconsumeInput(conn)) {
+                broken_ = true;
+                throw DatabaseError("PostgreSQL: " + first_line(PQerrorMessage(conn)),
+                                    DatabaseTrouble::unreachable);
+            }
+        }
+    }
+
     PgConnPtr connection_;
+    std::chrono::milliseconds statement_wait_{5'000};
+    const std::atomic<bool>* answering_ = nullptr;
+    bool broken_ = false;
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace byeorisom::server {
 
 namespace {
 
-constexpr int BUSY_TIMEOUT_MS = 10'000;
+// A request waits this long for another writer before it is answered 503.
+constexpr int BUSY_TIMEOUT_MS = 5'000;
 
 struct SqliteCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -26,6 +27,19 @@ struct StatementFinalizer {
 };
 using SqlitePtr = std::unique_ptr<sqlite3, SqliteCloser>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// A full disk and a writer that held the file too long are told apart from other failures.
+DatabaseTrouble trouble_of(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_FULL:
+            return DatabaseTrouble::full;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DatabaseTrouble::unreachable;
+        default:
+            return DatabaseTrouble::failed;
+    }
+}
 
 // `$3` → `?3`: SQLite's numbered parameters, so one SQL text serves both backends.
 std::string numbered_parameters(std::string_view sql) {
@@ -79,9 +93,11 @@ class SqliteConnection final : public Connection {
     Result run(std::string_view sql, const std::vector<Value>& params) override {
         const std::string text = numbered_parameters(sql);
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db_.get(), text.c_str(), static_cast<int>(text.size()), &raw,
-                               nullptr) != SQLITE_OK) {
-            throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()));
+        if (const int prepared = sqlite3_prepare_v2(db_.get(), text.c_str(),
+                                                    static_cast<int>(text.size()), &raw, nullptr);
+            prepared != SQLITE_OK) {
+            throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()),
+                                trouble_of(prepared));
         }
         const StatementPtr statement(raw);
         for (std::size_t i = 0; i < params.size(); ++i) {
@@ -107,7 +123,8 @@ class SqliteConnection final : public Connection {
                 break;
             }
             if (step != SQLITE_ROW) {
-                throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()));
+                throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()),
+                                    trouble_of(step));
             }
             Row row;
             const int columns = sqlite3_column_count(raw);

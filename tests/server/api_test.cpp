@@ -238,7 +238,8 @@ TEST_P(Api, HealthAndThePageAreServedWithoutSignIn) {
     auto http = client();
     const auto health = http.Get("/api/v1/health");
     ASSERT_TRUE(health);
-    EXPECT_EQ(json::parse(health->body), json({{"server", "byeorisom"}, {"api", 1}}));
+    EXPECT_EQ(json::parse(health->body),
+              json({{"server", "byeorisom"}, {"api", 1}, {"database", true}}));
     const auto page = http.Get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
