@@ -1,7 +1,8 @@
 // Keeps the game's own files in the browser so it starts on a centre's tablet with the
 // network gone. Network first: whenever the server answers, its copy is used and kept, so
-// updated files replace the kept ones on the next visit; only when it cannot be reached
-// are the kept copies served. The game itself (byeorisom.js and byeorisom.wasm) is not
+// updated files replace the kept ones on the next visit; when it cannot be reached, answers
+// with a server error (a proxy whose server is stopped) or answers nothing for a few
+// seconds (a frozen server), the kept copies are served. The game itself (byeorisom.js and byeorisom.wasm) is not
 // fetched here: the page keeps the copies it loaded (host.js), so a first visit downloads
 // it once.
 const CACHE = "byeorisom-v1";
@@ -50,6 +51,54 @@ self.addEventListener("activate", (event) => {
   );
 });
 
+// How long the server may take to answer before the kept copy is used instead: a server
+// that is stopped behind the centre's proxy answers 502, a frozen one answers nothing.
+const ANSWER_WITHIN_MS = 2500;
+// After the server answered badly once, the kept copies are used at once for this long,
+// so a page with many files does not wait for each of them in turn.
+const UNREACHABLE_FOR_MS = 30000;
+let unreachableUntil = 0;
+
+// Shown for the page itself when the server cannot be reached and nothing is kept yet.
+const OFFLINE_PAGE = `<!doctype html>
+<html lang="ko"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>벼리솜</title>
+<style>body{font:1.6rem/1.6 sans-serif;margin:2rem;color:#1d2b24;background:#f8fcf9}
+h1{font-size:2.2rem}</style></head>
+<body><h1>센터의 서버에 연결할 수 없습니다</h1>
+<p>잠시 뒤에 다시 해 주세요. 화면을 새로 고치면 다시 연결합니다.</p></body></html>`;
+
+function offlinePage() {
+  return new Response(OFFLINE_PAGE, {
+    status: 503,
+    headers: {
+      "Content-Type": "text/html; charset=utf-8",
+      "Content-Security-Policy": "default-src 'none'; style-src 'unsafe-inline'",
+    },
+  });
+}
+
+// The network's answer, or a rejection when it fails, answers 5xx, or takes too long.
+function fromNetwork(request) {
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), ANSWER_WITHIN_MS);
+  return fetch(request, { cache: "no-cache", signal: controller.signal })
+    .finally(() => clearTimeout(timer))
+    .then((response) => {
+      if (response.status >= 500) {
+        const error = new Error("server answered " + response.status);
+        error.response = response;
+        throw error;
+      }
+      return response;
+    });
+}
+
+function kept(request) {
+  return caches.match(request, { ignoreSearch: true });
+}
+
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   const url = new URL(request.url);
@@ -57,19 +106,31 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET" || url.origin !== self.location.origin || url.pathname.includes("/api/")) {
     return;
   }
+  const page = request.mode === "navigate";
+  const network = () =>
+    fromNetwork(request).then((response) => {
+      unreachableUntil = 0;
+      if (response.ok) {
+        const copy = response.clone();
+        caches.open(CACHE).then((cache) => cache.put(request, copy));
+      }
+      return response;
+    });
+  const fallBack = (error) => {
+    unreachableUntil = Date.now() + UNREACHABLE_FOR_MS;
+    return kept(request).then((copy) => {
+      if (copy) {
+        return copy;
+      }
+      if (page) {
+        return offlinePage();
+      }
+      return error && error.response ? error.response : Response.error();
+    });
+  };
   event.respondWith(
-    fetch(request, { cache: "no-cache" })
-      .then((response) => {
-        if (response.ok) {
-          const copy = response.clone();
-          caches.open(CACHE).then((cache) => cache.put(request, copy));
-        }
-        return response;
-      })
-      .catch(() =>
-        caches
-          .match(request, { ignoreSearch: true })
-          .then((kept) => kept || Response.error()),
-      ),
+    Date.now() < unreachableUntil
+      ? kept(request).then((copy) => copy || network().catch(fallBack))
+      : network().catch(fallBack),
   );
 });

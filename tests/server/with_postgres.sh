@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command beside a private PostgreSQL cluster: made with initdb in a temporary
 # folder, listening only on 127.0.0.1 at a free port, stopped and removed when the command
-# ends. The command finds it in BYEORISOM_TEST_POSTGRES_URL.
+# ends. The command finds it in BYEORISOM_TEST_POSTGRES_URL, and its data folder (whose
+# postmaster.pid names the cluster's processes, for a test that pauses them) in
+# BYEORISOM_TEST_POSTGRES_DATA.
 #   tests/server/with_postgres.sh COMMAND [ARG...]
 set -euo pipefail
 
@@ -35,6 +37,7 @@ fsync=${BYEORISOM_TEST_PG_FSYNC:-off}
   start >/dev/null || { cat "$dir/server.log" >&2; exit 2; }
 
 export BYEORISOM_TEST_POSTGRES_URL="postgresql://postgres@127.0.0.1:$port/postgres"
+export BYEORISOM_TEST_POSTGRES_DATA="$dir/data"
 status=0
 "$@" || status=$?
 exit "$status"
