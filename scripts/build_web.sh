@@ -17,5 +17,7 @@ cp build-web/byeorisom.js build-web/byeorisom.wasm web/
 # The game's Korean font, for the pages on a browser that has none (web/korean_font.js).
 cp game/assets/fonts/builtin/NotoSansCJKkr-Bold-subset.otf web/korean.otf
 cp game/assets/fonts/builtin/LICENSE-OFL.txt web/korean.otf.LICENSE.txt
+# The report's single script, for the report opened from the disk.
+scripts/bundle_report.sh web/report.bundle.js
 # The compressed copies the records server sends in place of each file.
 scripts/compress_web.sh

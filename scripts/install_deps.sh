@@ -15,9 +15,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 play=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-      libfontconfig-dev fonts-noto-cjk)
+      libfontconfig-dev fonts-noto-cjk esbuild)
 test=(libgtest-dev googletest xvfb xauth xdotool imagemagick clang-format python3)
-web=(emscripten dpkg-dev cmake make ninja-build python3 brotli gzip)
+web=(emscripten dpkg-dev cmake make ninja-build python3 brotli gzip esbuild)
 browser_test=(chromium nginx)
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev hyperfine valgrind python3)
@@ -65,7 +65,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The browser tests' own packages, pinned by their lock file.
-if [ "$need_npm" = 1 ] && { [ ! -d "$root/tests/browser/node_modules/playwright-core" ] ||
-  [ ! -d "$root/tests/browser/node_modules/esbuild" ]; }; then
+if [ "$need_npm" = 1 ] && [ ! -d "$root/tests/browser/node_modules/playwright-core" ]; then
   (cd "$root/tests/browser" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi

@@ -5,9 +5,10 @@
 import { FACTS } from "./facts.js";
 import { medicines } from "./medicines.js";
 import { outbox } from "./outbox.js";
+// The report reads the chosen player under the same name.
+import { PLAYER_KEY } from "./record_reader.js";
 
 const TOKEN_KEY = "byeorisom-device";
-const PLAYER_KEY = "byeorisom-player";
 // The last list of players the server gave, so a tablet reloaded offline still asks.
 const PLAYERS_KEY = "byeorisom-players";
 // Set when the server refused the token: the page offers to pair again.

@@ -5,26 +5,29 @@
 import { outbox } from "./outbox.js";
 import { pairing } from "./pairing.js";
 import { openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
+import {
+  RECORDS_DATABASE as DATABASE,
+  RECORD_KEY,
+  OPEN_KEY,
+  ALIVE_KEY,
+  TAB_LOCK,
+  allRecords,
+  fileText,
+  goneOpenSessions,
+  inWriteOrder,
+  journalEntries,
+  legacyText,
+  recordsOf,
+  recoveredRecord,
+  unreadable,
+} from "./record_reader.js";
 
-const DATABASE = "byeorisom-records";
-const RECORD_KEY = "byeorisom-record:";
-const OPEN_KEY = "byeorisom-open:";
-const ALIVE_KEY = "byeorisom-alive:";
-const TAB_LOCK = "byeorisom-tab:";
 // Without Web Locks a tab's liveness cannot be asked: a tab with a game open says it
-// lives this often, and one silent for longer than the age below is taken for one whose
-// page the browser threw away.
+// lives this often (a tab silent for longer than the reader's age is taken for gone).
 const HEARTBEAT_MS = 60 * 1000;
-const OPEN_SESSION_MAX_AGE_MS = 12 * 60 * 60 * 1000;
 // Said once to the page (host.js shows it) when a record is held only in this tab's
 // memory: closing the page now would lose it.
 const UNKEPT_EVENT = "byeorisom-records-unkept";
-// The files an earlier version kept through its file system in IndexedDB, read as they
-// were and never changed: their records come before the ones kept here.
-const LEGACY_DATABASE = "/sessions";
-const LEGACY_STORE = "FILE_DATA";
-const LEGACY_FOLDER = "/sessions/session_logs/";
-const LEGACY_COPY = "byeorisom-session-file";
 
 const tabId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
 let writeCount = 0;
@@ -35,30 +38,6 @@ const unsaved = new Map();
 const openIds = new Set();
 
 // ---- localStorage journal ----
-
-// Every readable entry under `prefix`, with its key and the text it was read from.
-function journalEntries(prefix) {
-  const entries = [];
-  try {
-    for (let i = 0; i < window.localStorage.length; i++) {
-      const key = window.localStorage.key(i);
-      if (key && key.startsWith(prefix)) {
-        try {
-          const raw = window.localStorage.getItem(key);
-          const entry = JSON.parse(raw);
-          if (entry && typeof entry.id === "string" && typeof entry.text === "string") {
-            entries.push({ key, raw, entry });
-          }
-        } catch (error) {
-          // A damaged entry holds nothing readable.
-        }
-      }
-    }
-  } catch (error) {
-    // No localStorage: nothing journalled.
-  }
-  return entries;
-}
 
 function journalGet(key) {
   try {
@@ -91,8 +70,6 @@ function journalRemove(key, raw) {
     // Left in place: read again later, de-duplicated by its id.
   }
 }
-
-const inWriteOrder = (a, b) => a.at - b.at || a.seq - b.seq;
 
 let unkeptSaid = false;
 function sayUnkept() {
@@ -212,27 +189,7 @@ function keepEverywhere(entry) {
 }
 
 function storedRecords() {
-  return openDatabase().then(
-    (database) =>
-      new Promise((resolve, reject) => {
-        const records = [];
-        try {
-          const transaction = transactionOn(database, "readonly");
-          const request = transaction.objectStore(STORE).openCursor();
-          request.onsuccess = () => {
-            const cursor = request.result;
-            if (cursor) {
-              records.push(cursor.value);
-              cursor.continue();
-            }
-          };
-          transaction.oncomplete = () => resolve(records);
-          transaction.onabort = () => reject(transaction.error);
-        } catch (error) {
-          reject(error);
-        }
-      }),
-  );
+  return openDatabase().then(allRecords);
 }
 
 // The stored records; none in a browser without IndexedDB at all (the journal is then the
@@ -249,82 +206,10 @@ function readStored() {
     return Promise.resolve([]);
   }
   return storedRecords().catch((cause) => {
-    const error = new Error("the stored records could not be read");
-    error.name = "RecordsUnreadable";
-    error.cause = cause;
-    throw error;
+    throw unreadable(cause);
   });
 }
 
-// The earlier version's copy of a file, or "" when there is none. Never creates that
-// database: opening one that is not there is undone at once.
-function legacyText(fileName) {
-  return new Promise((resolve) => {
-    let request;
-    try {
-      request = window.indexedDB.open(LEGACY_DATABASE);
-    } catch (error) {
-      resolve("");
-      return;
-    }
-    let created = false;
-    request.onupgradeneeded = () => {
-      created = true;
-      request.transaction.abort();
-    };
-    request.onerror = () => {
-      if (created) {
-        try {
-          window.indexedDB.deleteDatabase(LEGACY_DATABASE);
-        } catch (error) {
-          // Nothing was made.
-        }
-      }
-      resolve("");
-    };
-    request.onsuccess = () => {
-      const database = request.result;
-      if (!database.objectStoreNames.contains(LEGACY_STORE)) {
-        database.close();
-        resolve("");
-        return;
-      }
-      try {
-        const get = database
-          .transaction(LEGACY_STORE, "readonly")
-          .objectStore(LEGACY_STORE)
-          .get(LEGACY_FOLDER + fileName);
-        get.onsuccess = () => {
-          database.close();
-          const contents = get.result && get.result.contents;
-          let bytes = null;
-          if (ArrayBuffer.isView(contents)) {
-            bytes = new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength);
-          } else if (contents instanceof ArrayBuffer) {
-            bytes = new Uint8Array(contents);
-          }
-          resolve(bytes ? new TextDecoder().decode(bytes) : "");
-        };
-        get.onerror = () => {
-          database.close();
-          resolve("");
-        };
-      } catch (error) {
-        database.close();
-        resolve("");
-      }
-    };
-  }).then((text) => {
-    // That version also kept a copy in localStorage until its file system had saved.
-    let copy = null;
-    try {
-      copy = fileName.endsWith("_sessions.csv") ? window.localStorage.getItem(LEGACY_COPY) : null;
-    } catch (error) {
-      copy = null;
-    }
-    return copy && copy.length > text.length && copy.startsWith(text) ? copy : text;
-  });
-}
 // ---- Writing ----
 
 // Tries to store every record not yet stored, in the order they were written: the
@@ -513,53 +398,16 @@ function stopHeartbeat() {
   journalRemove(ALIVE_KEY + tabId);
 }
 
-// The last time the tab of an open session was known to run.
-function lastSign(entry) {
-  let alive = NaN;
-  try {
-    alive = Number(window.localStorage.getItem(ALIVE_KEY + entry.tab));
-  } catch (error) {
-    alive = NaN;
-  }
-  return Math.max(Number(entry.at) || 0, Number.isFinite(alive) ? alive : 0);
-}
-
 // The open sessions whose pages are gone become stopped records, marked as recovered so
 // that the session's own record still replaces one if its page was alive after all.
 function recoverOpenSessions() {
-  const open = journalEntries(OPEN_KEY).filter(({ entry }) => entry.tab !== tabId);
-  if (open.length === 0) {
-    return Promise.resolve();
-  }
-  const heldTabs = navigator.locks
-    ? navigator.locks
-        .query()
-        .then((state) => new Set((state.held || []).map((lock) => lock.name)))
-        .catch(() => null)
-    : Promise.resolve(null);
-  return heldTabs.then((held) => {
-    const now = Date.now();
+  return goneOpenSessions(tabId).then((gone) => {
     const stored = [];
-    for (const { key, raw, entry } of open) {
-      const gone = held
-        ? !held.has(TAB_LOCK + entry.tab)
-        : now - lastSign(entry) > OPEN_SESSION_MAX_AGE_MS;
-      if (!gone) {
-        continue;
-      }
+    for (const { key, raw, entry } of gone) {
       journalRemove(ALIVE_KEY + entry.tab);
       // The player it was played by goes with it: on a centre's tablet the recovered
       // record, like any other, also waits in the outbox for the server.
-      const record = {
-        id: entry.id,
-        file: entry.file,
-        header: entry.header,
-        text: entry.text,
-        player: entry.player,
-        at: entry.at,
-        seq: entry.seq,
-        recovered: true,
-      };
+      const record = recoveredRecord(entry);
       const waiting = journalGet(RECORD_KEY + entry.id);
       // Into the record journal first, then out of the open ones: never in neither. The
       // session's own record, already waiting there, is not overwritten.
@@ -612,30 +460,6 @@ document.addEventListener("visibilitychange", () => {
 
 // ---- Reading ----
 
-// Every record of the file, once each: the stored ones, then those still journalled or
-// held in memory, in write order; of two with the same id the one that replaces the
-// other, in its place.
-function recordsOf(name, stored, player) {
-  const candidates = [
-    ...stored,
-    ...journalEntries(RECORD_KEY)
-      .map(({ entry }) => entry)
-      .sort(inWriteOrder),
-    ...[...unsaved.values()].sort(inWriteOrder),
-  ];
-  const chosen = new Map();
-  candidates.forEach((entry, order) => {
-    if (!entry || entry.file !== name || (player !== undefined && entry.player !== player)) {
-      return;
-    }
-    const held = chosen.get(entry.id);
-    if (!held || replaces(entry, held.entry)) {
-      chosen.set(entry.id, { entry, order });
-    }
-  });
-  return [...chosen.values()].sort((a, b) => a.order - b.order).map(({ entry }) => entry);
-}
-
 // The whole file as the desktop game would have it: its header line and every record
 // in write order, once each; "" when it has no records. On a paired tablet with a player
 // chosen, only that player's records. Rejects (error name "RecordsUnreadable") when the
@@ -646,20 +470,10 @@ function readFile(fileName) {
   return ready
     .then(() => Promise.all([readStored(), legacyText(name)]))
     .then(([stored, legacyFile]) => {
-      const records = recordsOf(name, stored, player);
+      const journalled = journalEntries(RECORD_KEY).map(({ entry }) => entry);
+      const records = recordsOf(name, player, stored, journalled, [...unsaved.values()]);
       // The earlier version's file belongs to no chosen player.
-      const legacy = player === undefined ? legacyFile : "";
-      if (records.length === 0) {
-        return legacy;
-      }
-      let text = legacy;
-      if (text !== "" && !text.endsWith("\n")) {
-        text += "\r\n";
-      }
-      if (text === "") {
-        text = records[0].header;
-      }
-      return text + records.map((entry) => entry.text).join("");
+      return fileText(player === undefined ? legacyFile : "", records);
     });
 }
 

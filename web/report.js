@@ -7,7 +7,7 @@
 // never as markup, and nothing is sent anywhere: the files are read on this device only.
 import { FACTS } from "./facts.js";
 import { ensureKoreanFont } from "./korean_font.js";
-import { records } from "./records.js";
+import { readRecordFile } from "./record_reader.js";
 import {
   HELP,
   LABELS,
@@ -540,7 +540,7 @@ function openStored() {
   const ifLatest = newOpening();
   storedButton.disabled = true;
   showMessage("info", MESSAGES.reading);
-  const read = (name) => Promise.resolve().then(() => records.readFile(name));
+  const read = (name) => Promise.resolve().then(() => readRecordFile(name));
   // A log of answers that cannot be read leaves the games to show.
   Promise.all([read(FACTS.sessionFileName), read(FACTS.answerFileName).catch(() => "")])
     .then(

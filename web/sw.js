@@ -14,6 +14,7 @@ const FILES = [
   "./facts.js",
   "./records.js",
   "./record_database.js",
+  "./record_reader.js",
   "./korean_font.js",
   "./host.js",
   "./game_files.js",
