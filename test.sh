@@ -11,11 +11,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n==== %s ====\n' "$*"; }
 
 step "dependencies"
-scripts/install_deps.sh test server
+scripts/install_deps.sh test server lint
 
 step "format"
 # Every C++ file as .clang-format lays it out.
 git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+# The page's JavaScript by eslint's recommended rules.
+scripts/lint_web.sh
 
 step "build"
 # Line tables only (-g1): stack traces keep their files and lines, and the build is a

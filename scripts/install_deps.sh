@@ -7,6 +7,7 @@
 #     test          play, plus the unit, window and format checks' tools (./test.sh)
 #     web           the browser build's compiler and source-package tools (scripts/build_web.sh)
 #     browser-test  Chromium, Node.js and the browser tests' npm packages (tests/browser/run.sh)
+#     lint          Node.js and the page's linter and formatter (scripts/lint_web.sh, format_web.sh)
 #     fuzz          play, plus clang and its fuzzer runtime (scripts/run_fuzz.sh)
 #     bench         play, plus Google Benchmark, hyperfine and valgrind (bench/run.sh)
 #     font          the tools that make the built-in font subset (scripts/make_builtin_font.sh)
@@ -25,16 +26,18 @@ font=(fonttools fonts-noto-cjk)
 server=(libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libpq-dev libutf8proc-dev
         postgresql)
 
-[ $# -gt 0 ] || { sed -n '5,13p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '5,14p' "$0" >&2; exit 2; }
 
 wanted=()
 need_npm=0
+need_lint=0
 for group in "$@"; do
   case "$group" in
     play) wanted+=("${play[@]}") ;;
     test) wanted+=("${play[@]}" "${test[@]}") ;;
     web) wanted+=("${web[@]}") ;;
     browser-test) wanted+=("${browser_test[@]}"); need_npm=1 ;;
+    lint) need_lint=1 ;;
     fuzz) wanted+=("${play[@]}" "${fuzz[@]}") ;;
     bench) wanted+=("${play[@]}" "${bench[@]}") ;;
     font) wanted+=("${font[@]}") ;;
@@ -50,7 +53,7 @@ for package in "${wanted[@]}"; do
   fi
 done
 # Node.js may come from elsewhere than Debian; any node with npm will do.
-if [ "$need_npm" = 1 ] && ! command -v npm >/dev/null 2>&1; then
+if { [ "$need_npm" = 1 ] || [ "$need_lint" = 1 ]; } && ! command -v npm >/dev/null 2>&1; then
   missing+=(nodejs npm)
 fi
 
@@ -67,4 +70,9 @@ fi
 # The browser tests' own packages, pinned by their lock file.
 if [ "$need_npm" = 1 ] && [ ! -d "$root/tests/browser/node_modules/playwright-core" ]; then
   (cd "$root/tests/browser" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+# The page's linter and formatter, pinned by their lock file.
+if [ "$need_lint" = 1 ] && { [ ! -d "$root/tools/web_lint/node_modules/eslint" ] ||
+  [ ! -d "$root/tools/web_lint/node_modules/prettier" ]; }; then
+  (cd "$root/tools/web_lint" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi

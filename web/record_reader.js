@@ -69,7 +69,7 @@ function lastSign(entry) {
   try {
     alive = Number(window.localStorage.getItem(ALIVE_KEY + entry.tab));
   } catch (error) {
-    alive = NaN;
+    // No localStorage: no beat to go by.
   }
   return Math.max(Number(entry.at) || 0, Number.isFinite(alive) ? alive : 0);
 }
@@ -299,7 +299,7 @@ export function legacyText(fileName) {
     try {
       copy = fileName.endsWith("_sessions.csv") ? window.localStorage.getItem(LEGACY_COPY) : null;
     } catch (error) {
-      copy = null;
+      // No localStorage: no copy.
     }
     return copy && copy.length > text.length && copy.startsWith(text) ? copy : text;
   });

@@ -200,7 +200,7 @@ function readStored() {
   try {
     present = Boolean(window.indexedDB);
   } catch (error) {
-    present = false;
+    // A browser that refuses even to say has none to read.
   }
   if (!present) {
     return Promise.resolve([]);
