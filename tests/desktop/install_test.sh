@@ -24,14 +24,14 @@ for file in report.html report.bundle.js report.css; do
 done
 
 start_game "$prefix/bin/byeorisom"
+on_menu
 press space   # new game
-sleep 0.3
+on_study
 press space   # leave the study screen
-sleep 0.3
-press space   # answer
-sleep 1.5
+on_question
+answer
 press Escape
-sleep 0.3
+on_menu
 close_game
 check "installed game exits 0" test "$status" = 0
 log=$data/session_logs/vantel_55_medication_prospective_sessions.csv

@@ -129,6 +129,8 @@ white=255,255,255
 # medicine list; under the toast's text lies its white background while it shows.
 on_question() { wait_for is 720 499 "$background"; }
 on_study() { wait_for is 720 499 "$white"; }
+# The menu shows background there too: after Escape on a medicine list, it is the menu.
+on_menu() { wait_for is 720 499 "$background"; }
 answer() {  # answers the focused option and waits out its toast
   press space
   wait_for is 720 890 "$white"

@@ -20,12 +20,14 @@ make_layout() {
 session_name=vantel_55_medication_prospective_sessions.csv
 header='game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score'
 
-# One short session in the running game: a new game, then Escape on its study screen.
+# One short session in the running game: a new game, then Escape on its study screen; back
+# on the menu, the session's record has been handed to the session log.
 play_short_session() {
+  on_menu
   press space
-  sleep 0.4
+  on_study
   press Escape
-  sleep 0.6
+  on_menu
 }
 
 # exact_file FILE RECORDS: the file holds the header and then RECORDS stopped records with

@@ -74,7 +74,7 @@ done
 press space
 on_study
 press Escape
-sleep 0.5
+on_menu
 close_game
 check "three medicines: the game exits 0" test "$status" = 0
 check "three medicines: the banner only, nothing on standard error" test ! -s "$work/err.txt"
