@@ -59,7 +59,7 @@ std::pair<std::string, std::vector<std::string>> session_lines(const Options& o,
     std::vector<std::string> answers;
     for (int a = 1; a <= o.answers; ++a) {
         answers.push_back(started + "," + std::to_string(1 + a % 20) + "," + std::to_string(a) +
-                          ",시간,혈압약,아침,아침,1," +
+                          ",time,혈압약,아침,아침,1," +
                           std::to_string(tablet * 100000 + session * 100 + a) + "\r\n");
     }
     return {line, answers};

@@ -24,7 +24,7 @@ fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev hyperfine valgrind python3)
 font=(fonttools fonts-noto-cjk)
 server=(libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libpq-dev libutf8proc-dev
-        postgresql)
+        libpwquality-dev cracklib-runtime postgresql)
 
 [ $# -gt 0 ] || { sed -n '5,14p' "$0" >&2; exit 2; }
 

@@ -17,8 +17,12 @@
 #include <semaphore>
 #include <sstream>
 
+#include "access_log.hpp"
+#include "accounts.hpp"
+#include "api_support.hpp"
 #include "commit_group.hpp"
 #include "constants.hpp"
+#include "data_care.hpp"
 #include "database_watch.hpp"
 #include "listener.hpp"
 #include "local_time.hpp"
@@ -32,223 +36,6 @@
 namespace byeorisom::server {
 
 namespace {
-
-using nlohmann::json;
-
-constexpr std::size_t MAX_RECORDS_PER_BATCH = 500;
-constexpr std::int64_t SESSION_SECONDS = 12 * 60 * 60;
-constexpr std::int64_t PAIR_CODE_SECONDS = 10 * 60;
-constexpr std::size_t MAX_LOGIN_BYTES = 64;
-// Argon2id takes 64 MiB a time: at most this many sign-ins hash at once.
-constexpr std::ptrdiff_t CONCURRENT_PASSWORD_CHECKS = 2;
-constexpr const char* SESSION_COOKIE = "byeorisom_session";
-
-namespace text {
-constexpr const char* NEED_SIGN_IN = "로그인이 필요합니다.";
-constexpr const char* TABLET_UNPAIRED = "이 기기의 연결이 끊겼습니다. 기관에서 다시 연결해 주세요.";
-constexpr const char* NEED_TABLET = "연결된 기기에서만 할 수 있습니다.";
-constexpr const char* NOT_FOR_TABLET = "이 기기로는 할 수 없는 일입니다.";
-constexpr const char* ADMIN_ONLY = "관리자만 할 수 있습니다.";
-constexpr const char* BAD_ORIGIN = "다른 사이트에서 보낸 요청은 받을 수 없습니다.";
-constexpr const char* NOT_FOUND = "찾을 수 없습니다.";
-constexpr const char* NOT_THIS_RESIDENT =
-    "이 기기는 한 분만의 기기입니다. 다른 분의 기록은 받을 수 없습니다.";
-constexpr const char* TOO_LARGE = "보낸 내용이 너무 큽니다 (1 MiB까지).";
-constexpr const char* WRONG_SIGN_IN = "아이디 또는 비밀번호가 맞지 않습니다.";
-constexpr const char* SIGN_IN_LOCKED = "로그인에 여러 번 실패했습니다. 15분 뒤에 다시 해 주세요.";
-constexpr const char* WRONG_CODE = "연결 번호가 맞지 않거나 시간이 지났습니다.";
-constexpr const char* PAIRING_LOCKED = "연결 번호가 여러 번 틀렸습니다. 15분 뒤에 다시 해 주세요.";
-constexpr const char* SERVER_TROUBLE = "서버에 잠시 문제가 생겼습니다. 잠시 뒤에 다시 해 주세요.";
-constexpr const char* DATABASE_SILENT =
-    "서버의 데이터베이스가 응답하지 않습니다. 기록은 이 기기에 남아 있으니 잠시 뒤에 다시 해 "
-    "주세요.";
-constexpr const char* DISK_FULL = "서버의 저장 공간이 가득 찼습니다. 관리자에게 알려 주세요.";
-}  // namespace text
-
-void send_json(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
-}
-
-void send_error(httplib::Response& res, int status, const std::string& reason) {
-    send_json(res, status, json{{"error", reason}});
-}
-
-// A refusal with its status: thrown by the checks, answered by the handler's guard.
-struct Refusal {
-    int status;
-    std::string reason;
-};
-
-[[noreturn]] void refuse(int status, std::string reason) {
-    throw Refusal{status, std::move(reason)};
-}
-
-json parse_body(const httplib::Request& req) {
-    if (req.body.empty()) {
-        refuse(400, "요청 내용이 비어 있습니다. JSON이 필요합니다.");
-    }
-    try {
-        return json::parse(req.body);
-    } catch (const json::parse_error& error) {
-        refuse(400, "요청 내용이 올바른 JSON이 아닙니다 (" + std::to_string(error.byte) +
-                        "번째 바이트 근처).");
-    }
-}
-
-const json& member(const json& body, const char* name) {
-    static const json missing;
-    if (!body.is_object()) {
-        refuse(400, "요청 내용은 JSON 객체여야 합니다.");
-    }
-    const auto found = body.find(name);
-    return found == body.end() ? missing : *found;
-}
-
-std::string string_member(const json& body, const char* name) {
-    const json& value = member(body, name);
-    if (!value.is_string()) {
-        refuse(400, std::string("'") + name + "' 값(문자열)이 필요합니다.");
-    }
-    return value.get<std::string>();
-}
-
-std::int64_t path_id(const httplib::Request& req) {
-    try {
-        return std::stoll(req.matches[1].str());
-    } catch (const std::exception&) {
-        refuse(404, text::NOT_FOUND);
-    }
-}
-
-// A name, note or label cleaned and checked as the command line does it too.
-std::string checked(const NameCheck& check) {
-    if (!check.problem.empty()) {
-        refuse(422, check.problem);
-    }
-    return check.value;
-}
-
-// The optional text member `name`: nothing when absent or null.
-std::optional<std::string> optional_string(const json& body, const char* name) {
-    if (member(body, name).is_null()) {
-        return std::nullopt;
-    }
-    return string_member(body, name);
-}
-
-json medicines_of(const std::vector<PersonalMedicine>& list) {
-    json items = json::array();
-    for (const PersonalMedicine& medicine : list) {
-        items.push_back(
-            {{"name", medicine.name}, {"time", medicine.time}, {"rule", medicine.rule}});
-    }
-    return items;
-}
-
-std::string cookie_value(const httplib::Request& req, std::string_view name) {
-    const std::string header = req.get_header_value("Cookie");
-    std::size_t at = 0;
-    while (at < header.size()) {
-        std::size_t end = header.find(';', at);
-        if (end == std::string::npos) {
-            end = header.size();
-        }
-        std::string_view part(header.data() + at, end - at);
-        while (!part.empty() && part.front() == ' ') {
-            part.remove_prefix(1);
-        }
-        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=') {
-            return std::string(part.substr(name.size() + 1));
-        }
-        at = end + 1;
-    }
-    return {};
-}
-
-bool came_over_https(const httplib::Request& req) {
-    return req.get_header_value("X-Forwarded-Proto") == "https";
-}
-
-// The origin this request was sent to, as the browser names it in `Origin`.
-std::string own_origin(const httplib::Request& req) {
-    return std::string(came_over_https(req) ? "https://" : "http://") +
-           req.get_header_value("Host");
-}
-
-std::string printable(std::string_view text, std::size_t limit) {
-    std::string out;
-    for (const char c : text.substr(0, limit)) {
-        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
-    return out;
-}
-
-// Who sent a request, as the gate found them before the handler runs.
-struct Caller {
-    enum class Kind { nobody, device, caregiver, revoked_device } kind = Kind::nobody;
-    std::int64_t device = 0;
-    // Set: a home device, its one resident's; unset for a centre's shared tablet.
-    std::optional<std::int64_t> home_player;
-    Caregiver caregiver;
-    std::string session_hash;
-};
-
-// One request as a handler sees it: the request, its answer, the time it came, who sent it
-// and the records, on a connection of its own taken only when first needed (the health
-// check and the dashboard's page take none).
-class Call {
-  public:
-    Call(const httplib::Request& request, httplib::Response& response, ConnectionPool& pool)
-        : req(request), res(response), now(now_seconds()), pool_(pool) {}
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
-
-    Storage& storage() {
-        if (!storage_) {
-            lease_.emplace(pool_.acquire());
-            storage_.emplace(**lease_);
-        }
-        return *storage_;
-    }
-    Connection& connection() {
-        storage();
-        return **lease_;
-    }
-    // The request's JSON body, read once for the gate and the handler alike.
-    const json& body() {
-        if (!body_) {
-            body_ = parse_body(req);
-        }
-        return *body_;
-    }
-
-    const httplib::Request& req;
-    httplib::Response& res;
-    const std::int64_t now;
-    Caller caller;
-
-  private:
-    ConnectionPool& pool_;
-    std::optional<ConnectionPool::Lease> lease_;
-    std::optional<Storage> storage_;
-    std::optional<json> body_;
-};
-
-// A permit of a counting semaphore, given back however the work under it ends.
-template <class Semaphore>
-class Permit {
-  public:
-    explicit Permit(Semaphore& semaphore) : semaphore_(semaphore) { semaphore_.acquire(); }
-    ~Permit() { semaphore_.release(); }
-    Permit(const Permit&) = delete;
-    Permit& operator=(const Permit&) = delete;
-
-  private:
-    Semaphore& semaphore_;
-};
 
 ConnectionLimits limits_for(const ServerSettings& settings) {
     ConnectionLimits limits;
@@ -283,18 +70,23 @@ struct RecordsServer::Impl {
     StaticFiles files;
     DatabaseWatch watch;
     int bound_port = 0;
-    std::string dummy_hash;
-    std::counting_semaphore<CONCURRENT_PASSWORD_CHECKS> password_checks{CONCURRENT_PASSWORD_CHECKS};
+    Accounts accounts;
     CommitGroup record_commits;
+
+    static SignInLimits limits_of(const ServerSettings& settings) {
+        SignInLimits limits;
+        limits.window_seconds = settings.sign_in_window_seconds;
+        limits.pair_limit = settings.sign_in_failure_limit;
+        return limits;
+    }
 
     Impl(ServerSettings s, ConnectionPool& p)
         : settings(std::move(s)),
           pool(p),
           http(limits_for(settings)),
           files(settings.web_dir, database_files(p.url())),
-          watch(p) {
-        // An unknown login is checked against this, so it costs what a wrong password does.
-        dummy_hash = password_hash(random_token());
+          watch(p),
+          accounts(limits_of(settings)) {
         // Port reuse would let a second server start on a port in use and the kernel share
         // the tablets' records between the two databases; a restart after a crash still
         // binds at once.
@@ -328,21 +120,6 @@ struct RecordsServer::Impl {
             });
     }
 
-    // The address a sign-in or pairing attempt is counted against: the peer, or, behind a
-    // reverse proxy on this computer, the address it names last.
-    static std::string client_address(const httplib::Request& req) {
-        if (is_loopback_host(req.remote_addr)) {
-            const std::string forwarded = req.get_header_value("X-Forwarded-For");
-            if (!forwarded.empty()) {
-                const std::size_t comma = forwarded.rfind(',');
-                std::string last =
-                    comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
-                return trimmed(last);
-            }
-        }
-        return req.remote_addr;
-    }
-
     static Caller identify(const httplib::Request& req, Storage& storage, std::int64_t now) {
         Caller caller;
         if (req.has_header("Authorization")) {
@@ -359,12 +136,18 @@ struct RecordsServer::Impl {
             }
             return caller;
         }
-        const std::string session = cookie_value(req, SESSION_COOKIE);
+        std::string session = cookie_value(req, SECURE_SESSION_COOKIE);
+        if (session.empty()) {
+            session = cookie_value(req, SESSION_COOKIE);
+        }
         if (!session.empty()) {
             caller.session_hash = token_hash(session);
-            if (const auto caregiver = storage.session_caregiver(caller.session_hash, now)) {
+            if (const auto found =
+                    storage.session(caller.session_hash, now, now - SESSION_IDLE_SECONDS)) {
                 caller.kind = Caller::Kind::caregiver;
-                caller.caregiver = *caregiver;
+                caller.caregiver = found->caregiver;
+                caller.must_change_password = found->must_change_password;
+                caller.session_expires_at = found->expires_at;
             }
         }
         return caller;
@@ -408,6 +191,11 @@ struct RecordsServer::Impl {
         }
         if (rule.change == Change::state && !own_page) {
             refuse(403, text::BAD_ORIGIN);
+        }
+        // A temporary password opens only the way to a password of one's own.
+        if (call.caller.must_change_password && rule.path != "/api/v1/me" &&
+            rule.path != "/api/v1/me/password" && rule.path != "/api/v1/logout") {
+            refuse(403, "임시 비밀번호로 로그인했습니다. 먼저 새 비밀번호를 정해 주세요.");
         }
         if (rule.callers == Callers::admin && !call.caller.caregiver.admin) {
             refuse(403, text::ADMIN_ONLY);
@@ -503,11 +291,18 @@ struct RecordsServer::Impl {
             {{"POST", "/api/v1/login", anyone, Change::sign_in}, &Impl::sign_in},
             {{"POST", "/api/v1/logout", caregiver, Change::state}, &Impl::sign_out},
             {{"GET", "/api/v1/me", caregiver, Change::none}, &Impl::me},
+            {{"POST", "/api/v1/me/password", caregiver, Change::state}, &Impl::change_own_password},
             {{"POST", "/api/v1/players", admin, Change::state}, &Impl::add_player},
             {{"PATCH", R"(/api/v1/players/(\d+))", admin, Change::state}, &Impl::change_player},
             {{"PUT", R"(/api/v1/players/(\d+)/caregivers)", admin, Change::state},
              &Impl::set_player_caregivers},
             {{"GET", "/api/v1/caregivers", admin, Change::none}, &Impl::list_caregivers},
+            {{"PATCH", R"(/api/v1/caregivers/(\d+))", admin, Change::state},
+             &Impl::change_caregiver},
+            {{"POST", R"(/api/v1/caregivers/(\d+)/password-reset)", admin, Change::state},
+             &Impl::reset_password},
+            {{"DELETE", R"(/api/v1/caregivers/(\d+)/sign-in-lock)", admin, Change::state},
+             &Impl::release_lock},
             {{"POST", "/api/v1/pair-codes", admin, Change::state}, &Impl::add_pair_code},
             {{"GET", "/api/v1/devices", admin, Change::none}, &Impl::list_devices},
             {{"PATCH", R"(/api/v1/devices/(\d+))", admin, Change::state}, &Impl::rename_device},
@@ -522,6 +317,13 @@ struct RecordsServer::Impl {
              &Impl::read_medicines},
             {{"PUT", R"(/api/v1/players/(\d+)/medicines)", caregiver, Change::state},
              &Impl::set_medicines},
+            // a resident's data on request, and the access records
+            {{"GET", R"(/api/v1/players/(\d+)/export\.html)", admin, Change::none},
+             &Impl::export_player},
+            {{"DELETE", R"(/api/v1/players/(\d+))", admin, Change::state}, &Impl::delete_player},
+            {{"GET", "/api/v1/access-records", admin, Change::none}, &Impl::list_access_records},
+            {{"GET", R"(/api/v1/access-records\.csv)", admin, Change::none},
+             &Impl::access_records_file},
         };
         return table;
     }
@@ -600,6 +402,8 @@ struct RecordsServer::Impl {
         if (code.is_string() && code.get<std::string>().size() == 6) {
             if (storage.pair_device(token_hash(code.get<std::string>()), token_hash(token),
                                     call.now)) {
+                // The tablet is no caregiver: the record names only its address.
+                record_access(call, action::PAIR_DEVICE);
                 send_json(call.res, 201, {{"device_token", token}});
                 return;
             }
@@ -632,6 +436,7 @@ struct RecordsServer::Impl {
                      call.caller.caregiver, local_week_start_text(call.now))) {
                 list.push_back(summary_json(summary));
             }
+            record_access(call, action::LIST);
         }
         send_json(call.res, 200, list);
     }
@@ -653,51 +458,19 @@ struct RecordsServer::Impl {
         send_json(call.res, 200, {{"stored", outcome.stored}, {"duplicates", outcome.duplicates}});
     }
 
-    void sign_in(Call& call) {
-        const httplib::Request& req = call.req;
-        Storage& storage = call.storage();
-        const std::int64_t now = call.now;
-        const json body = parse_body(req);
-        const std::string login = string_member(body, "login");
-        const std::string password = string_member(body, "password");
-        const std::string login_key = token_hash("login:" + login);
-        const std::string address_key = token_hash("address:" + client_address(req));
-        if (locked(storage, {login_key, address_key}, now)) {
-            refuse(429, text::SIGN_IN_LOCKED);
-        }
-        const auto account =
-            login.size() <= MAX_LOGIN_BYTES ? storage.caregiver_account(login) : std::nullopt;
-        bool matches = false;
-        {
-            const Permit permit(password_checks);
-            // The same work whether or not the login exists: the answer's timing tells nothing.
-            matches = password_matches(account ? account->second : dummy_hash, password) &&
-                      account.has_value();
-        }
-        if (!matches) {
-            storage.add_failure(login_key, now);
-            storage.add_failure(address_key, now);
-            refuse(401, text::WRONG_SIGN_IN);
-        }
-        storage.clear_failures(login_key);
-        storage.purge(now, now - settings.sign_in_window_seconds);
-        const std::string session = random_token();
-        storage.add_session(token_hash(session), account->first.id, now + SESSION_SECONDS);
-        call.res.set_header("Set-Cookie", session_cookie(req, session, SESSION_SECONDS));
-        send_json(call.res, 200,
-                  {{"login", account->first.login}, {"admin", account->first.admin}});
-    }
-
-    void sign_out(Call& call) {
-        call.storage().remove_session(call.caller.session_hash);
-        call.res.set_header("Set-Cookie", session_cookie(call.req, "", 0));
-        call.res.status = 204;
-    }
-
-    void me(Call& call) {
-        const Caregiver& caregiver = call.caller.caregiver;
-        send_json(call.res, 200, {{"login", caregiver.login}, {"admin", caregiver.admin}});
-    }
+    // The account routes (accounts.cpp) and a resident's data (data_care.cpp).
+    void sign_in(Call& call) { accounts.sign_in(call); }
+    void sign_out(Call& call) { accounts.sign_out(call); }
+    void me(Call& call) { accounts.me(call); }
+    void change_own_password(Call& call) { accounts.change_own_password(call); }
+    void list_caregivers(Call& call) { accounts.list_caregivers(call); }
+    void change_caregiver(Call& call) { accounts.change_caregiver(call); }
+    void reset_password(Call& call) { accounts.reset_password(call); }
+    void release_lock(Call& call) { accounts.release_lock(call); }
+    void export_player(Call& call) { server::export_player(call); }
+    void delete_player(Call& call) { server::delete_player(call); }
+    void list_access_records(Call& call) { server::list_access_records(call); }
+    void access_records_file(Call& call) { server::access_records_file(call); }
 
     void add_player(Call& call) {
         const json& body = call.body();
@@ -708,6 +481,7 @@ struct RecordsServer::Impl {
             refuse(409, same_name_problem(*other, !note.empty()));
         }
         const std::int64_t id = call.storage().add_player(name, {}, note).value();
+        record_access(call, action::ADD_PLAYER, id);
         send_json(call.res, 201, {{"id", id}, {"name", name}, {"note", note}});
     }
 
@@ -750,6 +524,7 @@ struct RecordsServer::Impl {
         if (!call.storage().update_player(id, name, archived, slow_feedback, note)) {
             refuse(404, text::NOT_FOUND);
         }
+        record_access(call, action::CHANGE_PLAYER, id);
         for (const PlayerSummary& summary : call.storage().player_summaries(
                  call.caller.caregiver, local_week_start_text(call.now))) {
             if (summary.player.id == id) {
@@ -774,18 +549,11 @@ struct RecordsServer::Impl {
         if (const auto unknown = call.storage().set_player_caregivers(id, names)) {
             refuse(422, "없는 아이디입니다: " + *unknown);
         }
+        record_access(call, action::CHANGE_CAREGIVERS, id);
         std::vector<std::string> sorted = names;
         std::sort(sorted.begin(), sorted.end());
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
         send_json(call.res, 200, {{"id", id}, {"caregivers", sorted}});
-    }
-
-    void list_caregivers(Call& call) {
-        json list = json::array();
-        for (const Caregiver& caregiver : call.storage().caregivers()) {
-            list.push_back({{"login", caregiver.login}, {"admin", caregiver.admin}});
-        }
-        send_json(call.res, 200, list);
     }
 
     // No body: a code for a centre's tablet; {"player": id}: for that resident's own
@@ -807,6 +575,7 @@ struct RecordsServer::Impl {
         const std::string code = random_pair_code();
         call.storage().add_pair_code(token_hash(code), call.now + PAIR_CODE_SECONDS, call.now,
                                      pairing);
+        record_access(call, action::PAIR_CODE, pairing.player);
         send_json(call.res, 201,
                   {{"code", code},
                    {"expires_at", local_time_text(call.now + PAIR_CODE_SECONDS)},
@@ -858,6 +627,8 @@ struct RecordsServer::Impl {
         if (!call.storage().revoke_device(path_id(call.req))) {
             refuse(404, text::NOT_FOUND);
         }
+        record_access(call, action::REVOKE_DEVICE, std::nullopt,
+                      "기기 " + std::to_string(path_id(call.req)));
         call.res.status = 204;
     }
 
@@ -868,6 +639,13 @@ struct RecordsServer::Impl {
         const std::int64_t id = visible_player(call);
         const std::string_view name =
             file == RecordFile::sessions ? SESSION_FILE_NAME : ANSWER_FILE_NAME;
+        // Read for the page's charts, or downloaded with the reason the caregiver gave.
+        if (call.req.has_param("reason")) {
+            record_access(call, action::DOWNLOAD, id,
+                          std::string(name) + ": " + download_reason(call.req));
+        } else {
+            record_access(call, action::VIEW, id);
+        }
         call.res.set_header("Cache-Control", "no-store");
         call.res.set_header("Content-Disposition",
                             "attachment; filename=\"" + std::string(name) + "\"");
@@ -876,6 +654,9 @@ struct RecordsServer::Impl {
 
     void read_medicines(Call& call) {
         const std::int64_t id = visible_player(call);
+        if (call.caller.kind == Caller::Kind::caregiver) {
+            record_access(call, action::VIEW, id);
+        }
         json list = json::parse(call.storage().medicines_json(id), nullptr, false);
         send_json(call.res, 200, {{"medicines", list.is_array() ? list : json::array()}});
     }
@@ -898,17 +679,11 @@ struct RecordsServer::Impl {
         }
         const json stored = medicines_of(list);
         call.storage().set_medicines_json(id, stored.dump());
+        record_access(call, action::CHANGE_MEDICINES, id);
         send_json(call.res, 200, {{"medicines", stored}});
     }
 
     // ---- what the handlers share ----
-    static std::string session_cookie(const httplib::Request& req, const std::string& value,
-                                      std::int64_t max_age) {
-        return std::string(SESSION_COOKIE) + "=" + value +
-               "; HttpOnly; SameSite=Strict; Path=/; Max-Age=" + std::to_string(max_age) +
-               (came_over_https(req) ? "; Secure" : "");
-    }
-
     static std::vector<Record> checked_records(const json& body) {
         const json& items = member(body, "records");
         if (!items.is_array()) {

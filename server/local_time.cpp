@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace byeorisom::server {
 
@@ -58,6 +59,22 @@ std::string local_week_start_text(std::int64_t utc_seconds) {
     local.tm_isdst = -1;
     const std::time_t monday = std::mktime(&local);
     return text_of(local_of(monday));
+}
+
+std::optional<std::int64_t> local_day_start(std::string_view date, int days_later) {
+    if (date.size() != 10 || !is_record_time(std::string(date) + "T00:00:00")) {
+        return std::nullopt;
+    }
+    int year = 0, month = 0, day = 0;
+    digits(date, 0, 4, year);
+    digits(date, 5, 2, month);
+    digits(date, 8, 2, day);
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day + days_later;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local));
 }
 
 bool is_record_time(std::string_view text) {

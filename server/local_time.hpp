@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string local_time_text(std::int64_t utc_seconds);
 
 // Monday 00:00:00 of the local week that holds `utc_seconds`.
 std::string local_week_start_text(std::int64_t utc_seconds);
+
+// The first second of the local day `YYYY-MM-DD` (or of the day `days_later` after it);
+// nothing for any other text.
+std::optional<std::int64_t> local_day_start(std::string_view date, int days_later = 0);
 
 // True for `YYYY-MM-DDTHH:MM:SS` naming a real date and time of day.
 bool is_record_time(std::string_view text);

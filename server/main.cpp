@@ -1,6 +1,7 @@
 // byeorisom-server: the command line of the records server (serve, add-caregiver,
-// add-player, pair-code). A wrong flag or a database that cannot be reached gets one line on
-// standard error and status 2; a refused value (a login already taken) status 1.
+// reset-password, disable-caregiver, add-player, pair-code, backup). A wrong flag or a
+// database that cannot be reached gets one line on standard error and status 2; a refused
+// value (a login already taken, a weak password) status 1.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,13 +19,17 @@
 #include <thread>
 #include <vector>
 
+#include "access_log.hpp"
 #include "api.hpp"
+#include "backup.hpp"
 #include "database.hpp"
 #include "listener.hpp"
 #include "local_time.hpp"
 #include "medicine_list.hpp"
+#include "passwords.hpp"
 #include "player_names.hpp"
 #include "secrets.hpp"
+#include "sign_in_limits.hpp"
 #include "static_files.hpp"
 #include "storage.hpp"
 
@@ -35,7 +40,6 @@ using namespace byeorisom::server;
 constexpr int EXIT_REFUSED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr std::int64_t PAIR_CODE_SECONDS = 10 * 60;
-constexpr std::size_t MIN_PASSWORD_BYTES = 8;
 
 constexpr const char* USAGE =
     "사용법: byeorisom-server 명령 [옵션]\n"
@@ -43,10 +47,14 @@ constexpr const char* USAGE =
     "                         게임 화면, 관리 화면(/dashboard), API를 한 포트에서 엽니다\n"
     "  add-caregiver 아이디 [--admin]\n"
     "                         보호자 계정을 만듭니다 (비밀번호는 표준 입력에서 읽음)\n"
+    "  reset-password 아이디  비밀번호를 새로 정하고 로그인 잠금을 풉니다 (표준 입력)\n"
+    "  disable-caregiver 아이디\n"
+    "                         계정의 사용을 멈추고 열린 로그인을 모두 끝냅니다\n"
     "  add-player 이름 [--note 메모] [--caregiver 아이디]\n"
     "                         사용자를 추가하고 번호를 출력합니다\n"
     "  pair-code [--player 번호] [--label 이름]\n"
     "                         기기 연결 번호(6자리, 10분, 한 번)를 출력합니다\n"
+    "  backup 파일            쓰는 중인 SQLite 데이터베이스를 그대로 한 파일로 복사합니다\n"
     "모든 명령은 --database sqlite:경로 | postgresql://… 를 받습니다. 기본값은\n"
     "$XDG_DATA_HOME/byeorisom/server.sqlite3 (없으면 ~/.local/share/byeorisom/)입니다.\n"
     "명령마다 --help로 자세한 설명을 봅니다.\n";
@@ -68,8 +76,21 @@ const std::map<std::string, CommandHelp>& command_help() {
           "그 밖에서는 TLS 역방향 프록시(HTTPS) 뒤에 두십시오.\n"}},
         {"add-caregiver",
          {"사용법: byeorisom-server add-caregiver 아이디 [--admin] [--database 주소]\n"
-          "  비밀번호(8자 이상)는 표준 입력의 첫 줄에서 읽습니다.\n"
+          "  비밀번호(10자에서 128자, 쉬운 비밀번호는 안 됨)는 표준 입력의 첫 줄에서 읽습니다.\n"
           "  --admin     모든 사용자와 보호자, 태블릿을 관리하는 기관 관리자\n"}},
+        {"reset-password",
+         {"사용법: byeorisom-server reset-password 아이디 [--database 주소]\n"
+          "  새 비밀번호를 표준 입력의 첫 줄에서 읽어 정하고, 그 계정의 로그인 잠금을 풀고,\n"
+          "  열린 로그인을 모두 끝냅니다. 관리자가 잠겨 들어갈 수 없을 때 씁니다.\n"}},
+        {"disable-caregiver",
+         {"사용법: byeorisom-server disable-caregiver 아이디 [--database 주소]\n"
+          "  계정의 사용을 멈추고 열린 로그인을 모두 바로 끝냅니다.\n"
+          "  관리 화면의 보호자 목록에서 다시 쓰게 할 수 있습니다.\n"}},
+        {"backup",
+         {"사용법: byeorisom-server backup 파일 [--database sqlite:경로]\n"
+          "  서버가 기록을 받는 중에도 SQLite 데이터베이스를 한 시점 그대로 복사하고\n"
+          "  (주인만 읽을 수 있는 파일), 그 안의 기록 수를 알려 줍니다. PostgreSQL은\n"
+          "  pg_dump를 씁니다 (README의 '백업' 절).\n"}},
         {"add-player",
          {"사용법: byeorisom-server add-player 이름 [--note 메모] [--caregiver 아이디] "
           "[--database 주소]\n"
@@ -194,6 +215,15 @@ std::unique_ptr<ConnectionPool> open_database(const std::string& command, const 
     return open_database_at(command, given ? *given : default_database());
 }
 
+// A login as it may be shown in a message: control characters as '?'.
+std::string printable_login(const std::string& login) {
+    std::string shown;
+    for (const char c : login.substr(0, 64)) {
+        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    return shown;
+}
+
 bool valid_login(const std::string& login) {
     if (login.empty() || login.size() > 64) {
         return false;
@@ -227,6 +257,93 @@ std::string read_password() {
     return password;
 }
 
+// The hash of a new password read from standard input, once it keeps the password rules.
+std::string new_password_hash(const std::string& command) {
+    const std::string password = read_password();
+    PasswordRules rules;
+    if (const std::string problem = rules.problem(password); !problem.empty()) {
+        fail(EXIT_REFUSED, "byeorisom-server " + command + ": " + problem);
+    }
+    const std::string hash = password_hash(password);
+    if (hash.empty()) {
+        fail(EXIT_REFUSED,
+             "byeorisom-server " + command + ": 비밀번호를 처리할 메모리가 부족합니다");
+    }
+    return hash;
+}
+
+// The one login a command names, as an account of the database.
+Account named_account(const std::string& command, const Arguments& args, Storage& storage) {
+    if (args.positional.size() != 1) {
+        fail(EXIT_USAGE, "byeorisom-server " + command + ": 아이디 하나가 필요합니다");
+    }
+    const auto account = storage.account_named(args.positional[0]);
+    if (!account) {
+        fail(EXIT_REFUSED, "byeorisom-server " + command +
+                               ": 없는 아이디입니다: " + printable_login(args.positional[0]));
+    }
+    return *account;
+}
+
+void record_command(Storage& storage, std::string_view what, const Caregiver& caregiver) {
+    // The account acted on is the record's caregiver; the address says it was the server's
+    // own command line.
+    storage.add_access({0, now_seconds(), caregiver.login, std::string(COMMAND_LINE_ADDRESS),
+                        std::nullopt, std::string(what), ""});
+}
+
+int reset_password(const std::vector<std::string>& raw) {
+    const Arguments args = parse_arguments("reset-password", raw, {"--database"}, {});
+    const auto pool = open_database("reset-password", args);
+    auto connection = pool->acquire();
+    Storage storage(*connection);
+    const Account account = named_account("reset-password", args, storage);
+    const std::string hash = new_password_hash("reset-password");
+    storage.set_password(account.caregiver.id, hash, false);
+    release_sign_in(storage, account.caregiver);
+    record_command(storage, action::RESET_PASSWORD, account.caregiver);
+    std::cout << account.caregiver.login
+              << " 계정의 비밀번호를 새로 정하고 로그인 잠금을 풀었습니다.\n";
+    if (account.disabled) {
+        std::cout << "이 계정은 사용이 멈춰 있습니다. 관리 화면에서 다시 쓰게 해야 로그인할 수 "
+                     "있습니다.\n";
+    }
+    return 0;
+}
+
+int disable_caregiver(const std::vector<std::string>& raw) {
+    const Arguments args = parse_arguments("disable-caregiver", raw, {"--database"}, {});
+    const auto pool = open_database("disable-caregiver", args);
+    auto connection = pool->acquire();
+    Storage storage(*connection);
+    const Account account = named_account("disable-caregiver", args, storage);
+    storage.set_disabled(account.caregiver.id, true);
+    record_command(storage, action::DISABLE_ACCOUNT, account.caregiver);
+    std::cout << account.caregiver.login << " 계정의 사용을 멈추고 열린 로그인을 끝냈습니다.\n";
+    return 0;
+}
+
+int backup(const std::vector<std::string>& raw) {
+    const Arguments args = parse_arguments("backup", raw, {"--database"}, {});
+    if (args.positional.size() != 1) {
+        fail(EXIT_USAGE, "byeorisom-server backup: 백업 파일 이름 하나가 필요합니다");
+    }
+    const std::optional<std::string> given = single_value("backup", args, "--database");
+    const std::string url = given ? *given : default_database();
+    if (!url.starts_with("sqlite:")) {
+        fail(EXIT_USAGE,
+             "byeorisom-server backup: SQLite 데이터베이스만 복사합니다. PostgreSQL은 "
+             "pg_dump를 쓰십시오 (README의 백업 절)");
+    }
+    try {
+        const std::int64_t records = backup_sqlite(url.substr(7), args.positional[0]);
+        std::cout << "기록 " << records << "개를 " << args.positional[0] << "에 백업했습니다.\n";
+    } catch (const DatabaseError& error) {
+        fail(EXIT_REFUSED, std::string("byeorisom-server backup: ") + error.what());
+    }
+    return 0;
+}
+
 int add_caregiver(const std::vector<std::string>& raw) {
     const Arguments args = parse_arguments("add-caregiver", raw, {"--database"}, {"--admin"});
     if (args.positional.size() != 1) {
@@ -238,17 +355,11 @@ int add_caregiver(const std::vector<std::string>& raw) {
              "byeorisom-server add-caregiver: 아이디는 영문, 숫자, . _ - @ 로 64자까지입니다");
     }
     const auto pool = open_database("add-caregiver", args);
-    const std::string password = read_password();
-    if (password.size() < MIN_PASSWORD_BYTES) {
-        fail(EXIT_REFUSED, "byeorisom-server add-caregiver: 비밀번호는 8자 이상이어야 합니다");
-    }
-    const std::string hash = password_hash(password);
-    if (hash.empty()) {
-        fail(EXIT_REFUSED, "byeorisom-server add-caregiver: 비밀번호를 처리할 메모리가 부족합니다");
-    }
+    const std::string hash = new_password_hash("add-caregiver");
     auto connection = pool->acquire();
     if (!Storage(*connection).add_caregiver(login, hash, has_switch(args, "--admin"))) {
-        fail(EXIT_REFUSED, "byeorisom-server add-caregiver: 이미 있는 아이디입니다: " + login);
+        fail(EXIT_REFUSED, "byeorisom-server add-caregiver: 이미 있는 아이디입니다: " + login +
+                               " (비밀번호를 새로 정하려면 reset-password)");
     }
     std::cout << (has_switch(args, "--admin") ? "관리자 " : "보호자 ") << login
               << " 계정을 만들었습니다.\n";
@@ -397,6 +508,18 @@ int serve(const std::vector<std::string>& raw, const char* argv0) {
     ::signal(SIGPIPE, SIG_IGN);
 
     const auto pool = open_database_at("serve", database_url);
+    if (describe_database(pool->url()) != pool->url() ||
+        pool->url().find("password=") != std::string::npos) {
+        std::cerr << "주의: 데이터베이스 주소에 비밀번호가 있어 이 컴퓨터의 모든 사용자가 프로세스 "
+                     "목록(ps)에서 볼 수 있습니다. 주소에서 비밀번호를 빼고 PGPASSWORD, "
+                     "~/.pgpass(PGPASSFILE) 또는 서비스 파일을 쓰십시오 (README).\n"
+                  << std::flush;
+    }
+    {
+        // Access records older than they must be kept go at start as well as at sign-ins.
+        auto connection = pool->acquire();
+        Storage(*connection).prune_access_records(now_seconds() - ACCESS_RECORD_KEEP_SECONDS);
+    }
     RecordsServer server(settings, *pool);
     if (!server.bind()) {
         fail(EXIT_USAGE, "byeorisom-server serve: " + settings.host + ":" +
@@ -458,6 +581,15 @@ int run(int argc, char** argv) {
     }
     if (command == "add-player") {
         return add_player(rest);
+    }
+    if (command == "reset-password") {
+        return reset_password(rest);
+    }
+    if (command == "disable-caregiver") {
+        return disable_caregiver(rest);
+    }
+    if (command == "backup") {
+        return backup(rest);
     }
     return pair_code(rest);
 }

@@ -3,11 +3,13 @@
 // the server gives back are byte for byte those of the desktop game.
 #include "record_lines.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "constants.hpp"
 #include "local_time.hpp"
+#include "medicine_list.hpp"
 #include "shared_session_logger.hpp"
 
 namespace byeorisom::server {
@@ -20,6 +22,13 @@ constexpr std::size_t ANSWER_FIELDS = 9;
 constexpr std::array<std::string_view, 8> ANSWER_COLUMNS{
     "level", "question", "kind", "medicine", "chosen", "answer", "correct", "response_ms"};
 constexpr std::array<std::string_view, 2> SESSION_STATUSES{"completed", "stopped"};
+// The session file's columns, in the game's order.
+constexpr std::array<std::string_view, 12> SESSION_COLUMNS{
+    "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
+    "language", "levels_cleared", "correct_actions", "wrong_actions", "hints_used",
+    "restarts", "score"};
+// The languages the game writes its sessions in.
+constexpr std::array<std::string_view, 1> GAME_LANGUAGES{"ko"};
 // A whole number in a record: digits only, short enough for 64 bits.
 constexpr std::size_t MAX_NUMBER_DIGITS = 18;
 
@@ -82,6 +91,37 @@ std::string column_problem(std::string_view column, std::string_view what) {
     return std::string(column) + " 값이 " + std::string(what) + "이 아닙니다.";
 }
 
+// The options a question of this kind can show, as the game words them; none for a kind
+// the game does not ask.
+std::vector<std::string> options_for_kind(std::string_view kind) {
+    std::vector<std::string> options;
+    if (kind == "time") {
+        options.assign(TIMES.begin(), TIMES.end());
+    } else if (kind == "relation") {
+        options.assign(RELATIONS.begin(), RELATIONS.end());
+    } else if (kind == "both") {
+        for (const std::string_view time : TIMES) {
+            for (const std::string_view relation : RELATIONS) {
+                options.push_back(std::string(time) + " " + std::string(relation));
+            }
+        }
+    }
+    return options;
+}
+
+// The first control character's field, when one holds any: a NUL would end the text
+// in one database and not the other.
+std::optional<std::size_t> field_with_control(const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (const char c : fields[i]) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                return i;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::string session_problem(const std::vector<std::string>& fields) {
     if (fields[0] != GAME_SESSION_NAME) {
         return "game 값이 이 게임의 이름이 아닙니다.";
@@ -102,8 +142,9 @@ std::string session_problem(const std::vector<std::string>& fields) {
     if (!is_count(fields[4])) {
         return column_problem("duration_seconds", "0 이상의 정수");
     }
-    if (fields[5].empty() || fields[5].size() > 16) {
-        return "language 값이 비었거나 너무 깁니다.";
+    if (std::find(GAME_LANGUAGES.begin(), GAME_LANGUAGES.end(), fields[5]) ==
+        GAME_LANGUAGES.end()) {
+        return "language 값이 이 게임이 쓰는 언어(ko)가 아닙니다.";
     }
     static constexpr std::array<std::string_view, 6> COUNT_COLUMNS{
         "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
@@ -130,6 +171,27 @@ std::string answer_problem(const std::vector<std::string>& fields) {
     }
     if (!is_count(fields[8])) {
         return column_problem("response_ms", "0 이상의 정수");
+    }
+    const std::vector<std::string> options = options_for_kind(fields[3]);
+    if (options.empty()) {
+        return "kind 값은 time, relation, both 가운데 하나여야 합니다.";
+    }
+    if (fields[4].empty() || !medicine_name_problem(fields[4]).empty()) {
+        return "medicine 값이 약 이름의 규칙(한글, 영문, 숫자, 띄어쓰기와 ( ) - ·, 12자까지)에 "
+               "맞지 않습니다.";
+    }
+    const auto is_option = [&](const std::string& value) {
+        return std::find(options.begin(), options.end(), value) != options.end();
+    };
+    // The game writes an empty choice for an answer it could not place.
+    if (!fields[5].empty() && !is_option(fields[5])) {
+        return "chosen 값이 이 종류의 질문에 있는 보기가 아닙니다.";
+    }
+    if (!is_option(fields[6])) {
+        return "answer 값이 이 종류의 질문에 있는 보기가 아닙니다.";
+    }
+    if ((fields[7] == "1") != (fields[5] == fields[6])) {
+        return "correct 값이 chosen과 answer가 같은지와 맞지 않습니다.";
     }
     return {};
 }
@@ -186,6 +248,14 @@ LineCheck check_record_line(RecordFile file, std::string_view text) {
     if (fields->size() != expected) {
         check.problem = "항목 수가 " + std::to_string(expected) + "개가 아닙니다 (" +
                         std::to_string(fields->size()) + "개).";
+        return check;
+    }
+    if (const auto field = field_with_control(*fields)) {
+        const std::string_view column = file == RecordFile::sessions
+                                            ? SESSION_COLUMNS[*field]
+                                            : (*field == 0 ? std::string_view("session_started_at")
+                                                           : ANSWER_COLUMNS[*field - 1]);
+        check.problem = std::string(column) + " 값에 제어 문자가 있습니다.";
         return check;
     }
     check.problem =

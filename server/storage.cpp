@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -62,6 +63,22 @@ const std::vector<std::vector<std::string_view>>& migrations() {
             "ALTER TABLE records ADD COLUMN copy_seq BIGINT NOT NULL DEFAULT 0",
             "ALTER TABLE records ADD COLUMN finished_level INTEGER NOT NULL DEFAULT 0",
         },
+        {
+            // Accounts that can be managed, sessions that idle out, locks per login and
+            // address, and the access records.
+            "ALTER TABLE caregivers ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE caregivers ADD COLUMN must_change_password INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE caregivers ADD COLUMN last_sign_in BIGINT",
+            "ALTER TABLE sessions ADD COLUMN last_used BIGINT NOT NULL DEFAULT 0",
+            "CREATE INDEX sessions_by_caregiver ON sessions (caregiver_id)",
+            "ALTER TABLE sign_in_failures ADD COLUMN caregiver_id BIGINT",
+            "ALTER TABLE sign_in_failures ADD COLUMN address TEXT",
+            "CREATE TABLE access_records (seq {id}, at BIGINT NOT NULL, "
+            "caregiver TEXT NOT NULL, address TEXT NOT NULL, player_id BIGINT, "
+            "action TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '')",
+            "CREATE INDEX access_records_by_time ON access_records (at)",
+            "CREATE INDEX access_records_by_player ON access_records (player_id, at)",
+        },
     };
     return versions;
 }
@@ -83,6 +100,8 @@ void note_finished_levels(Connection& connection) {
 
 // A tablet's last sighting is written at most once a minute, not on every request.
 constexpr std::int64_t LAST_SEEN_STEP_SECONDS = 60;
+// A session's last use likewise, at most every few seconds.
+constexpr std::int64_t SESSION_USE_STEP_SECONDS = 5;
 
 std::int64_t number(const std::optional<std::string>& text) {
     return text ? std::stoll(*text) : 0;
@@ -170,6 +189,84 @@ std::optional<std::pair<Caregiver, std::string>> Storage::caregiver_account(
     }
     const Row& row = result.rows[0];
     return std::pair{Caregiver{number(row[0]), text(row[1]), number(row[2]) != 0}, text(row[3])};
+}
+
+namespace {
+
+constexpr std::string_view ACCOUNT_COLUMNS =
+    "SELECT id, login, admin, disabled, must_change_password, last_sign_in FROM caregivers";
+
+Account account_of(const Row& row) {
+    Account account{{number(row[0]), text(row[1]), number(row[2]) != 0},
+                    number(row[3]) != 0,
+                    number(row[4]) != 0,
+                    std::nullopt};
+    if (row[5]) {
+        account.last_sign_in = number(row[5]);
+    }
+    return account;
+}
+
+}  // namespace
+
+std::vector<Account> Storage::accounts() {
+    std::vector<Account> list;
+    for (const Row& row : db_.run(ACCOUNT_COLUMNS).rows) {
+        list.push_back(account_of(row));
+    }
+    std::sort(list.begin(), list.end(), [](const Account& a, const Account& b) {
+        return a.caregiver.login < b.caregiver.login;
+    });
+    return list;
+}
+
+std::optional<Account> Storage::account(std::int64_t id) {
+    const Result found = db_.run(std::string(ACCOUNT_COLUMNS) + " WHERE id = $1", {id});
+    return found.rows.empty() ? std::nullopt : std::optional(account_of(found.rows[0]));
+}
+
+std::optional<Account> Storage::account_named(const std::string& login) {
+    const Result found = db_.run(std::string(ACCOUNT_COLUMNS) + " WHERE login = $1", {login});
+    return found.rows.empty() ? std::nullopt : std::optional(account_of(found.rows[0]));
+}
+
+bool Storage::set_password(std::int64_t caregiver, const std::string& password_hash,
+                           bool must_change) {
+    Transaction transaction(db_);
+    if (db_.run("UPDATE caregivers SET password_hash = $2, must_change_password = $3 WHERE id = $1",
+                {caregiver, password_hash, std::int64_t{must_change ? 1 : 0}})
+            .changed != 1) {
+        return false;
+    }
+    db_.run("DELETE FROM sessions WHERE caregiver_id = $1", {caregiver});
+    transaction.commit();
+    return true;
+}
+
+bool Storage::set_disabled(std::int64_t caregiver, bool disabled) {
+    Transaction transaction(db_);
+    if (db_.run("UPDATE caregivers SET disabled = $2 WHERE id = $1",
+                {caregiver, std::int64_t{disabled ? 1 : 0}})
+            .changed != 1) {
+        return false;
+    }
+    db_.run("DELETE FROM sessions WHERE caregiver_id = $1", {caregiver});
+    transaction.commit();
+    return true;
+}
+
+void Storage::note_sign_in(std::int64_t caregiver, std::int64_t now) {
+    db_.run("UPDATE caregivers SET last_sign_in = $2 WHERE id = $1", {caregiver, now});
+}
+
+void Storage::end_sessions(std::int64_t caregiver, const std::string& keep_hash) {
+    db_.run("DELETE FROM sessions WHERE caregiver_id = $1 AND id_hash <> $2",
+            {caregiver, keep_hash});
+}
+
+std::int64_t Storage::enabled_admins() {
+    return number(
+        db_.run("SELECT COUNT(*) FROM caregivers WHERE admin = 1 AND disabled = 0").rows.at(0)[0]);
 }
 
 std::vector<Caregiver> Storage::caregivers() {
@@ -329,6 +426,21 @@ std::optional<std::string> Storage::set_player_caregivers(std::int64_t player,
     return std::nullopt;
 }
 
+bool Storage::delete_player(std::int64_t id) {
+    Transaction transaction(db_);
+    db_.run("DELETE FROM records WHERE player_id = $1", {id});
+    db_.run("DELETE FROM player_caregivers WHERE player_id = $1", {id});
+    // A device paired for this resident alone is revoked and names nobody any more; codes
+    // made for them go.
+    db_.run("UPDATE devices SET revoked = 1, player_id = NULL WHERE player_id = $1", {id});
+    db_.run("DELETE FROM pair_codes WHERE player_id = $1", {id});
+    if (db_.run("DELETE FROM players WHERE id = $1", {id}).changed != 1) {
+        return false;
+    }
+    transaction.commit();
+    return true;
+}
+
 std::optional<std::string> Storage::_assign(std::int64_t player,
                                             const std::vector<std::string>& logins) {
     std::set<std::int64_t> ids;
@@ -441,29 +553,81 @@ bool Storage::revoke_device(std::int64_t id) {
 // ---- sign-in ----
 
 void Storage::add_session(const std::string& id_hash, std::int64_t caregiver,
-                          std::int64_t expires_at) {
-    db_.run("INSERT INTO sessions (id_hash, caregiver_id, expires_at) VALUES ($1, $2, $3)",
-            {id_hash, caregiver, expires_at});
+                          std::int64_t expires_at, std::int64_t now) {
+    db_.run(
+        "INSERT INTO sessions (id_hash, caregiver_id, expires_at, last_used) "
+        "VALUES ($1, $2, $3, $4)",
+        {id_hash, caregiver, expires_at, now});
 }
 
-std::optional<Caregiver> Storage::session_caregiver(const std::string& id_hash, std::int64_t now) {
+std::optional<SessionInfo> Storage::session(const std::string& id_hash, std::int64_t now,
+                                            std::int64_t idle_since) {
     const Result found = db_.run(
-        "SELECT c.id, c.login, c.admin, s.id_hash FROM sessions s "
-        "JOIN caregivers c ON c.id = s.caregiver_id WHERE s.id_hash = $1 AND s.expires_at > $2",
-        {id_hash, now});
+        "SELECT c.id, c.login, c.admin, s.id_hash, c.must_change_password, s.expires_at, "
+        "s.last_used FROM sessions s JOIN caregivers c ON c.id = s.caregiver_id "
+        "WHERE s.id_hash = $1 AND s.expires_at > $2 AND s.last_used > $3 AND c.disabled = 0",
+        {id_hash, now, idle_since});
     if (found.rows.empty() || !same_secret(text(found.rows[0][3]), id_hash)) {
         return std::nullopt;
     }
     const Row& row = found.rows[0];
-    return Caregiver{number(row[0]), text(row[1]), number(row[2]) != 0};
+    if (number(row[6]) < now - SESSION_USE_STEP_SECONDS) {
+        db_.run("UPDATE sessions SET last_used = $2 WHERE id_hash = $1", {id_hash, now});
+    }
+    return SessionInfo{
+        {number(row[0]), text(row[1]), number(row[2]) != 0}, number(row[4]) != 0, number(row[5])};
+}
+
+std::optional<Caregiver> Storage::session_caregiver(const std::string& id_hash, std::int64_t now) {
+    const auto found = session(id_hash, now, std::numeric_limits<std::int64_t>::min());
+    return found ? std::optional(found->caregiver) : std::nullopt;
 }
 
 void Storage::remove_session(const std::string& id_hash) {
     db_.run("DELETE FROM sessions WHERE id_hash = $1", {id_hash});
 }
 
-void Storage::add_failure(const std::string& key_hash, std::int64_t at) {
-    db_.run("INSERT INTO sign_in_failures (key_hash, at) VALUES ($1, $2)", {key_hash, at});
+void Storage::add_failure(const std::string& key_hash, std::int64_t at,
+                          std::optional<std::int64_t> caregiver, const std::string& address) {
+    db_.run(
+        "INSERT INTO sign_in_failures (key_hash, at, caregiver_id, address) "
+        "VALUES ($1, $2, $3, $4)",
+        {key_hash, at, caregiver ? Value(*caregiver) : Value(nullptr),
+         caregiver ? Value(address) : Value(nullptr)});
+}
+
+FailureCount Storage::failures(const std::string& key_hash, std::int64_t since) {
+    const Row row = db_.run(
+                           "SELECT COUNT(*), MAX(at) FROM sign_in_failures "
+                           "WHERE key_hash = $1 AND at > $2",
+                           {key_hash, since})
+                        .rows.at(0);
+    return {number(row[0]), number(row[1])};
+}
+
+std::vector<SignInLock> Storage::sign_in_locks(std::int64_t since, std::int64_t limit) {
+    std::vector<SignInLock> list;
+    for (const Row& row :
+         db_.run("SELECT c.id, c.login, c.admin, f.address, COUNT(*), MAX(f.at) "
+                 "FROM sign_in_failures f JOIN caregivers c ON c.id = f.caregiver_id "
+                 "WHERE f.at > $1 GROUP BY c.id, c.login, c.admin, f.address "
+                 "HAVING COUNT(*) >= $2",
+                 {since, limit})
+             .rows) {
+        list.push_back({{number(row[0]), text(row[1]), number(row[2]) != 0},
+                        text(row[3]),
+                        number(row[4]),
+                        number(row[5])});
+    }
+    std::sort(list.begin(), list.end(), [](const SignInLock& a, const SignInLock& b) {
+        return a.caregiver.login != b.caregiver.login ? a.caregiver.login < b.caregiver.login
+                                                      : a.address < b.address;
+    });
+    return list;
+}
+
+void Storage::release_sign_in_locks(std::int64_t caregiver) {
+    db_.run("DELETE FROM sign_in_failures WHERE caregiver_id = $1", {caregiver});
 }
 
 std::int64_t Storage::failures_since(const std::string& key_hash, std::int64_t since) {
@@ -480,6 +644,42 @@ void Storage::purge(std::int64_t now, std::int64_t failures_before) {
     db_.run("DELETE FROM sessions WHERE expires_at <= $1", {now});
     db_.run("DELETE FROM pair_codes WHERE expires_at <= $1", {now});
     db_.run("DELETE FROM sign_in_failures WHERE at <= $1", {failures_before});
+}
+
+// ---- access records ----
+
+void Storage::add_access(const AccessRecord& record) {
+    db_.run(
+        "INSERT INTO access_records (at, caregiver, address, player_id, action, reason) "
+        "VALUES ($1, $2, $3, $4, $5, $6)",
+        {record.at, record.caregiver, record.address,
+         record.player ? Value(*record.player) : Value(nullptr), record.action, record.reason});
+}
+
+std::vector<AccessRecord> Storage::access_records(const AccessFilter& filter) {
+    // Every condition is always there; a missing one matches everything.
+    const Result found = db_.run(
+        "SELECT seq, at, caregiver, address, player_id, action, reason FROM access_records "
+        "WHERE ($1 = 0 OR caregiver = $2) AND ($3 = 0 OR player_id = $4) "
+        "AND at >= $5 AND at < $6 ORDER BY at DESC, seq DESC LIMIT $7",
+        {std::int64_t{filter.caregiver ? 1 : 0}, filter.caregiver.value_or(""),
+         std::int64_t{filter.player ? 1 : 0}, filter.player.value_or(0),
+         filter.from.value_or(std::numeric_limits<std::int64_t>::min()),
+         filter.until.value_or(std::numeric_limits<std::int64_t>::max()), filter.limit});
+    std::vector<AccessRecord> list;
+    for (const Row& row : found.rows) {
+        AccessRecord record{number(row[0]), number(row[1]), text(row[2]), text(row[3]),
+                            std::nullopt,   text(row[5]),   text(row[6])};
+        if (row[4]) {
+            record.player = number(row[4]);
+        }
+        list.push_back(std::move(record));
+    }
+    return list;
+}
+
+std::int64_t Storage::prune_access_records(std::int64_t before) {
+    return db_.run("DELETE FROM access_records WHERE at < $1", {before}).changed;
 }
 
 // ---- records ----
@@ -506,6 +706,10 @@ Meeting meeting(const Record& incoming, const Row& held) {
 }
 
 }  // namespace
+
+std::int64_t Storage::record_count() {
+    return number(db_.run("SELECT COUNT(*) FROM records").rows.at(0)[0]);
+}
 
 StoreOutcome Storage::store_records(const std::vector<Record>& records, std::int64_t device) {
     StoreOutcome outcome;

@@ -1,7 +1,7 @@
 // What the records server keeps, as operations on one database connection: caregivers and
 // their password hashes, players and who may see them, tablets and pairing codes, sign-in
-// sessions and failures, the record lines and each player's medicine list. The SQL is the
-// same for SQLite and PostgreSQL; every value goes in as a parameter.
+// sessions and failures, the record lines, each player's medicine list and the access
+// records. The SQL is the same for SQLite and PostgreSQL; every value goes in as a parameter.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,54 @@ struct Caregiver {
     std::int64_t id = 0;
     std::string login;
     bool admin = false;
+};
+
+// A caregiver as an admin manages them.
+struct Account {
+    Caregiver caregiver;
+    bool disabled = false;
+    bool must_change_password = false;  // signed in with a temporary password
+    std::optional<std::int64_t> last_sign_in;
+};
+
+// A caregiver's session as a request finds it.
+struct SessionInfo {
+    Caregiver caregiver;
+    bool must_change_password = false;
+    std::int64_t expires_at = 0;  // the latest it may last, whatever its use
+};
+
+// Failed sign-ins under one key within a window.
+struct FailureCount {
+    std::int64_t count = 0;
+    std::int64_t latest = 0;  // when the newest failed; 0 when none did
+};
+
+// A login locked from one address.
+struct SignInLock {
+    Caregiver caregiver;
+    std::string address;
+    std::int64_t failures = 0;
+    std::int64_t latest = 0;
+};
+
+// One access of staff to the system: who, when, from where, whose data, what.
+struct AccessRecord {
+    std::int64_t seq = 0;
+    std::int64_t at = 0;
+    std::string caregiver;  // the login; empty for a sign-in under an unknown login
+    std::string address;
+    std::optional<std::int64_t> player;
+    std::string action;  // one of the names in access_log.hpp
+    std::string reason;  // why a file was downloaded; empty otherwise
+};
+
+struct AccessFilter {
+    std::optional<std::string> caregiver;
+    std::optional<std::int64_t> player;
+    std::optional<std::int64_t> from;   // at >= from
+    std::optional<std::int64_t> until;  // at < until
+    std::int64_t limit = 1000;          // newest first
 };
 
 struct Player {
@@ -91,6 +139,19 @@ class Storage {
     // The caregiver and their password hash.
     std::optional<std::pair<Caregiver, std::string>> caregiver_account(const std::string& login);
     std::vector<Caregiver> caregivers();
+    std::vector<Account> accounts();
+    std::optional<Account> account(std::int64_t id);
+    std::optional<Account> account_named(const std::string& login);
+    // A new password hash; every session of the caregiver ends. `must_change` for a
+    // temporary password.
+    bool set_password(std::int64_t caregiver, const std::string& password_hash, bool must_change);
+    // Disables or re-enables; every session of the caregiver ends either way.
+    bool set_disabled(std::int64_t caregiver, bool disabled);
+    void note_sign_in(std::int64_t caregiver, std::int64_t now);
+    // Ends every session of the caregiver but the one kept (by its hash), if any.
+    void end_sessions(std::int64_t caregiver, const std::string& keep_hash = "");
+    // Enabled admins: the last one is never disabled from the dashboard.
+    std::int64_t enabled_admins();
 
     // ---- players ----
     // Adds a player looked after by `caregivers`; nothing (and nothing written) when one of
@@ -119,6 +180,10 @@ class Storage {
     // Replaces who looks after `player`; the unknown login when one is, and nothing changes.
     std::optional<std::string> set_player_caregivers(std::int64_t player,
                                                      const std::vector<std::string>& logins);
+    // Removes the player with every record, medicine list, note and assignment, and revokes
+    // a device paired for them alone; the access records about them stay. False when there
+    // is no such player.
+    bool delete_player(std::int64_t id);
 
     // ---- tablets ----
     void add_pair_code(const std::string& code_hash, std::int64_t expires_at, std::int64_t now,
@@ -137,14 +202,35 @@ class Storage {
     bool rename_device(std::int64_t id, const std::string& label);
 
     // ---- sign-in ----
-    void add_session(const std::string& id_hash, std::int64_t caregiver, std::int64_t expires_at);
+    // `now` starts the idle clock.
+    void add_session(const std::string& id_hash, std::int64_t caregiver, std::int64_t expires_at,
+                     std::int64_t now = 0);
+    // The session's caregiver while it is neither past `expires_at` nor unused since
+    // `idle_since`, and its caregiver not disabled; its use at `now` slides the idle clock.
+    std::optional<SessionInfo> session(const std::string& id_hash, std::int64_t now,
+                                       std::int64_t idle_since);
     std::optional<Caregiver> session_caregiver(const std::string& id_hash, std::int64_t now);
     void remove_session(const std::string& id_hash);
-    void add_failure(const std::string& key_hash, std::int64_t at);
+    // A failure under `key_hash`; a failure of a known caregiver from one address also names
+    // both, so an admin can see and release that lock.
+    void add_failure(const std::string& key_hash, std::int64_t at,
+                     std::optional<std::int64_t> caregiver = std::nullopt,
+                     const std::string& address = "");
     std::int64_t failures_since(const std::string& key_hash, std::int64_t since);
+    FailureCount failures(const std::string& key_hash, std::int64_t since);
     void clear_failures(const std::string& key_hash);
+    // Logins with at least `limit` failures from one address since `since`.
+    std::vector<SignInLock> sign_in_locks(std::int64_t since, std::int64_t limit);
+    // Forgets the caregiver's failures from every address.
+    void release_sign_in_locks(std::int64_t caregiver);
     // Drops expired sessions, codes and failures older than `failures_before`.
     void purge(std::int64_t now, std::int64_t failures_before);
+
+    // ---- access records: only ever added, and removed once old enough ----
+    void add_access(const AccessRecord& record);
+    std::vector<AccessRecord> access_records(const AccessFilter& filter);
+    // Removes records older than `before`; how many went.
+    std::int64_t prune_access_records(std::int64_t before);
 
     // ---- records ----
     // Stores the batch whole, each record once by its id, with its player and `device`. The
@@ -156,6 +242,7 @@ class Storage {
     std::string record_file(std::int64_t player, RecordFile file);
     // The highest level each of `players` has finished, from their answers (0: none).
     std::map<std::int64_t, int> finished_levels(const std::vector<std::int64_t>& players);
+    std::int64_t record_count();
 
     // ---- medicines ----
     // The player's list as JSON text ("[]" for the built-in table).

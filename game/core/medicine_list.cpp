@@ -100,6 +100,10 @@ std::string name_problem(std::string_view name) {
 
 }  // namespace
 
+std::string medicine_name_problem(std::string_view name) {
+    return name_problem(name);
+}
+
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(SPACES);
     if (first == std::string_view::npos) {

@@ -37,6 +37,10 @@ struct MedicineListFault {
 // The first fault of the list by the rules below, or nothing when it can be used.
 std::optional<MedicineListFault> medicine_list_fault(const std::vector<PersonalMedicine>& list);
 
+// Why one medicine's name (already trimmed) breaks the name rules below, in Korean; empty
+// when it keeps them. The records server checks the names in answer records by it.
+std::string medicine_name_problem(std::string_view name);
+
 // The reason (Korean, naming the 1-based row) the list cannot be used; empty when it can.
 // 0 entries = no list (the built-in table); otherwise 2..8 entries; name trimmed, 1..12
 // characters of Hangul, Latin letters, digits, spaces and ()-·, unique; time one of

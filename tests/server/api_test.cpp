@@ -1,7 +1,7 @@
 // The API of the real server over HTTP on 127.0.0.1, with SQLite and with PostgreSQL:
 // pairing, centre and home devices and what each reaches, residents' names told apart,
 // records kept once and whole and by their player, each resident's progress, the files
-// byte for byte, every route with every kind of caller, the sign-in limit, oversized and
+// byte for byte, every route with every kind of caller, the sign-in limits, oversized and
 // broken bodies, secrets never in the clear, many tablets at once, a SIGKILL while tablets
 // send, and two server processes on one database.
 #include "api.hpp"
@@ -43,7 +43,7 @@ std::string session_line(const std::string& started_at, int score) {
 }
 
 std::string answer_line(const std::string& started_at, int question) {
-    return started_at + ",1," + std::to_string(question) + ",시간,혈압약,아침,아침,1,1500\r\n";
+    return started_at + ",1," + std::to_string(question) + ",time,혈압약,아침,아침,1,1500\r\n";
 }
 
 // One session of play as a tablet sends it: the session record and its answers.
@@ -578,7 +578,7 @@ TEST_P(Api, TheSessionCookieIsHttpOnlyStrictAndSecureBehindHttps) {
     EXPECT_EQ(json::parse(me), json({{"login", "kim"}, {"admin", false}}));
 }
 
-TEST_P(Api, RepeatedWrongPasswordsLockTheLoginAndTheAddressUntilTheWindowPasses) {
+TEST_P(Api, WrongPasswordsSlowGuessingAndLockOnlyTheLoginFromThatAddress) {
     auto http = client();
     // Each attempt names its address the way a reverse proxy on this computer does.
     const auto attempt = [&](const std::string& login, const std::string& password,
@@ -595,28 +595,26 @@ TEST_P(Api, RepeatedWrongPasswordsLockTheLoginAndTheAddressUntilTheWindowPasses)
     EXPECT_EQ(wrong.first, 401);
     EXPECT_EQ(wrong.second["error"], "아이디 또는 비밀번호가 맞지 않습니다.");
 
-    // Ten wrong passwords for one login, each from another address.
-    std::vector<int> statuses;
-    for (int i = 0; i < 9; ++i) {
-        statuses.push_back(attempt("park", "wrong", "198.51.100." + std::to_string(10 + i)).first);
+    // Wrong passwords for one login from many addresses: each answered, and the owner
+    // signs in from yet another.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(attempt("park", "wrong", "198.51.100." + std::to_string(10 + i)).first, 401);
     }
-    EXPECT_EQ(statuses, (std::vector<int>{401, 401, 401, 401, 429, 429, 429, 429, 429}));
-    const auto locked = attempt("park", PARK_PASSWORD, "198.51.100.99");
+    EXPECT_EQ(attempt("park", PARK_PASSWORD, "198.51.100.99").first, 200);
+
+    // Five failures from one address lock that login there, and only there.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(attempt("park", "wrong", "203.0.113.5").first, 401);
+    }
+    const auto locked = attempt("park", PARK_PASSWORD, "203.0.113.5");
     EXPECT_EQ(locked.first, 429) << "locked even for the right password";
     EXPECT_NE(locked.second["error"].get<std::string>().find("15분"), std::string::npos);
-
-    // Five failures from one address lock it for every login.
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(attempt("guess" + std::to_string(i), "wrong", "203.0.113.5").first, 401);
-    }
-    EXPECT_EQ(attempt("kim", KIM_PASSWORD, "203.0.113.5").first, 429);
-    EXPECT_EQ(attempt("kim", KIM_PASSWORD, "203.0.113.6").first, 200);
+    EXPECT_EQ(attempt("park", PARK_PASSWORD, "203.0.113.6").first, 200);
 
     // Fifteen minutes later, as the database sees it.
     const auto connection = connect(database_);
     connection->run("UPDATE sign_in_failures SET at = at - 901");
-    EXPECT_EQ(attempt("park", PARK_PASSWORD, "198.51.100.99").first, 200);
-    EXPECT_EQ(attempt("kim", KIM_PASSWORD, "203.0.113.5").first, 200);
+    EXPECT_EQ(attempt("park", PARK_PASSWORD, "203.0.113.5").first, 200);
 }
 
 TEST_P(Api, AHostileNameIsStoredAndGivenBackLiterally) {
@@ -879,7 +877,7 @@ json level_answers(std::int64_t player, int session, const std::string& started_
                  {"player", player},
                  {"file", ANSWERS},
                  {"text", started_at + "," + std::to_string(level) + "," +
-                              std::to_string(question) + ",시간,혈압약,아침,아침,1,1500\r\n"}});
+                              std::to_string(question) + ",time,혈압약,아침,아침,1,1500\r\n"}});
         }
     }
     return records;

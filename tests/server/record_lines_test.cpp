@@ -1,8 +1,11 @@
 // Record lines as the server checks them: every line the game writes passes, and each
-// kind of broken line is refused with the reason that names what is wrong.
+// kind of broken line, or a field the game could not have written, is refused with the
+// reason that names what is wrong.
 #include "record_lines.hpp"
 
 #include <gtest/gtest.h>
+
+#include "constants.hpp"
 
 namespace byeorisom::server {
 namespace {
@@ -10,8 +13,7 @@ namespace {
 const std::string SESSION =
     "vantel_55_medication_prospective,stopped,2026-12-16T10:00:00,2026-12-16T10:05:00,300,ko,"
     "1,5,0,0,0,5\r\n";
-const std::string ANSWER =
-    "2026-12-16T10:00:00,3,2,시간,\"혈압약, 아침\",아침,\"\"\"식후\"\"\",1,1234\r\n";
+const std::string ANSWER = "2026-12-16T10:00:00,3,2,time,혈압약,아침,아침,1,1234\r\n";
 
 TEST(RecordLines, TheGamesOwnLinesPass) {
     const LineCheck session = check_record_line(RecordFile::sessions, SESSION);
@@ -70,6 +72,81 @@ TEST(RecordLines, BrokenLinesAreRefusedWithTheirReason) {
         EXPECT_NE(check.problem.find(c.reason_part), std::string::npos)
             << "line: " << c.text << "\nexpected a reason naming: " << c.reason_part
             << "\ngot: " << check.problem;
+    }
+}
+
+// An answer line with its kind, medicine, chosen and answer fields and its correct flag.
+std::string answer(const std::string& kind, const std::string& medicine, const std::string& chosen,
+                   const std::string& right, const std::string& correct) {
+    return "2026-12-16T10:00:00,14,1," + kind + "," + medicine + "," + chosen + "," + right + "," +
+           correct + ",900\r\n";
+}
+
+TEST(RecordLines, EveryFieldTheGameCouldWritePasses) {
+    for (const std::string& line : {
+             answer("time", "혈압약", "밤", "아침", "0"),
+             answer("relation", "당뇨약", "식전", "식전", "1"),
+             answer("both", "소화제", "저녁 식후", "아침 자기 전", "0"),
+             // A name from an older list, long gone from the player's list, keeps the rules.
+             answer("time", "아스피린 (100)", "낮", "낮", "1"),
+             answer("time", "Vitamin-D·3", "", "낮", "0"),
+             // Quoted without need: read the game's way, and kept as sent.
+             answer("time", "\"혈압약\"", "낮", "낮", "1"),
+         }) {
+        EXPECT_EQ(check_record_line(RecordFile::answers, line).problem, "") << line;
+    }
+    for (const Medicine& medicine : MEDICINES) {
+        const std::string line =
+            answer("time", std::string(medicine.name), std::string(medicine.time),
+                   std::string(medicine.time), "1");
+        EXPECT_EQ(check_record_line(RecordFile::answers, line).problem, "") << line;
+    }
+}
+
+TEST(RecordLines, AFieldTheGameCouldNotHaveWrittenIsRefusedByName) {
+    const std::string nul(1, '\0');
+    struct Case {
+        RecordFile file;
+        std::string text;
+        std::string field;
+    };
+    const std::vector<Case> cases = {
+        {RecordFile::answers, answer("시간", "혈압약", "아침", "아침", "1"), "kind"},
+        {RecordFile::answers, answer("=1+1", "혈압약", "아침", "아침", "1"), "kind"},
+        {RecordFile::answers,
+         answer("time", "\"=HYPERLINK(\"\"http://x\"\")\"", "아침", "아침", "1"), "medicine"},
+        {RecordFile::answers, answer("time", "+혈압약", "아침", "아침", "1"), "medicine"},
+        {RecordFile::answers, answer("time", "@SUM(1)", "아침", "아침", "1"), "medicine"},
+        {RecordFile::answers, answer("time", "혈압약혈압약혈압약혈압약혈", "아침", "아침", "1"),
+         "medicine"},
+        {RecordFile::answers, answer("time", "", "아침", "아침", "1"), "medicine"},
+        {RecordFile::answers, answer("time", "혈압약", "-아침", "아침", "0"), "chosen"},
+        {RecordFile::answers, answer("time", "혈압약", "식후", "아침", "0"), "chosen"},
+        {RecordFile::answers, answer("relation", "혈압약", "식후", "아침", "0"), "answer"},
+        {RecordFile::answers, answer("both", "혈압약", "아침", "아침 식후", "0"), "chosen"},
+        {RecordFile::answers, answer("time", "혈압약", "밤", "아침", "1"), "correct"},
+        {RecordFile::answers, answer("time", "혈압약", "아침", "아침", "0"), "correct"},
+        {RecordFile::answers, answer("time", "혈압" + nul + "약", "아침", "아침", "1"), "medicine"},
+        {RecordFile::answers, answer("time", "혈압약\t", "아침", "아침", "1"), "medicine"},
+        {RecordFile::sessions,
+         "vantel_55_medication_prospective,stopped,2026-12-16T10:00:00,2026-12-16T10:05:00,300,"
+         "=en,1,5,0,0,0,5\r\n",
+         "language"},
+        {RecordFile::sessions,
+         "vantel_55_medication_prospective,stopped,2026-12-16T10:00:00,2026-12-16T10:05:00,300,"
+         "en,1,5,0,0,0,5\r\n",
+         "language"},
+        {RecordFile::sessions,
+         "vantel_55_medication_prospective,stopped,2026-12-16T10:00:00,2026-12-16T10:05:00,300,"
+         "ko" +
+             nul + ",1,5,0,0,0,5\r\n",
+         "language"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = check_record_line(c.file, c.text).problem;
+        EXPECT_TRUE(problem.starts_with(c.field))
+            << "line: " << c.text << "\nexpected a reason naming: " << c.field
+            << "\ngot: " << problem;
     }
 }
 
