@@ -71,7 +71,7 @@ ChoiceGame::ChoiceGame(const GameSettings& settings, EngineServices services)
       host_page_(services.host_page),
       window_(open_window(settings)),
       screen_(window_surface(window_.get())),
-      last_frame_ticks_(SDL_GetPerformanceCounter()),
+      frame_due_ticks_(SDL_GetPerformanceCounter()),
       ui_renderer(screen_, language_manager) {
     level_manager.use_medicines(services.medicines);
 }
@@ -114,17 +114,23 @@ void ChoiceGame::run() {
 }
 
 void ChoiceGame::_pace_frame(int frames_per_second) {
-    // Waits out the rest of this frame's share of a second, so frames never come faster.
+    // Sleeps out the rest of this frame's share of a second, so frames never come faster.
+    // Each frame is due one period after the last one was due, not after it ended: the
+    // delay's whole milliseconds, rounded up, and its late wake-ups never add up, so the
+    // game keeps 60 frames a second, none before its time, asleep instead of reading the
+    // clock in between.
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 period = frequency / static_cast<Uint64>(frames_per_second);
-    const Uint64 due = last_frame_ticks_ + period;
-    Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 due = frame_due_ticks_ + period;
+    const Uint64 now = SDL_GetPerformanceCounter();
     if (now < due) {
-        SDL_Delay(static_cast<Uint32>((due - now) * 1000 / frequency));
-        while ((now = SDL_GetPerformanceCounter()) < due) {
-        }
+        SDL_Delay(static_cast<Uint32>(((due - now) * 1000 + frequency - 1) / frequency));
+        frame_due_ticks_ = due;
+    } else {
+        // A frame that overran its share starts the count again, so the next ones do not
+        // hurry to catch up.
+        frame_due_ticks_ = now;
     }
-    last_frame_ticks_ = now;
 }
 
 SDL_Surface* ChoiceGame::_refresh_screen() {

@@ -85,7 +85,7 @@ class ChoiceGame : public GameFlow {
     HostPage* host_page_ = nullptr;
     WindowPtr window_;
     SDL_Surface* screen_ = nullptr;  // owned by the window; fetched anew every frame
-    Uint64 last_frame_ticks_ = 0;    // the frame clock
+    Uint64 frame_due_ticks_ = 0;     // when the last frame was due, on the frame clock
 
   public:
     static constexpr std::string_view CAPTION = "인지 훈련";
