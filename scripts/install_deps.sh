@@ -9,7 +9,7 @@
 #     browser-test  Chromium, Node.js and the browser tests' npm packages (tests/browser/run.sh)
 #     lint          Node.js and the page's linter and formatter (scripts/lint_web.sh, format_web.sh)
 #     fuzz          play, plus clang and its fuzzer runtime (scripts/run_fuzz.sh)
-#     bench         play, plus Google Benchmark, hyperfine and valgrind (bench/run.sh)
+#     bench         play, plus Google Benchmark, hyperfine, valgrind, wrk, nginx and fio (bench/)
 #     font          the tools that make the built-in font subset (scripts/make_builtin_font.sh)
 #     server        the records server's libraries, and PostgreSQL for its tests (./test.sh)
 set -euo pipefail
@@ -21,7 +21,7 @@ test=(libgtest-dev googletest xvfb xauth xdotool imagemagick clang-format python
 web=(emscripten dpkg-dev cmake make ninja-build python3 brotli gzip esbuild)
 browser_test=(chromium nginx)
 fuzz=(clang libclang-rt-14-dev)
-bench=(libbenchmark-dev hyperfine valgrind python3)
+bench=(libbenchmark-dev hyperfine valgrind python3 wrk nginx fio brotli)
 font=(fonttools fonts-noto-cjk)
 server=(libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libpq-dev libutf8proc-dev
         libpwquality-dev cracklib-runtime postgresql)
@@ -31,6 +31,7 @@ server=(libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libpq
 wanted=()
 need_npm=0
 need_lint=0
+need_lighthouse=0
 for group in "$@"; do
   case "$group" in
     play) wanted+=("${play[@]}") ;;
@@ -39,7 +40,7 @@ for group in "$@"; do
     browser-test) wanted+=("${browser_test[@]}"); need_npm=1 ;;
     lint) need_lint=1 ;;
     fuzz) wanted+=("${play[@]}" "${fuzz[@]}") ;;
-    bench) wanted+=("${play[@]}" "${bench[@]}") ;;
+    bench) wanted+=("${play[@]}" "${bench[@]}"); need_npm=1; need_lighthouse=1 ;;
     font) wanted+=("${font[@]}") ;;
     server) wanted+=("${play[@]}" "${server[@]}") ;;
     *) echo "install_deps.sh: unknown group '$group'" >&2; exit 2 ;;
@@ -75,4 +76,8 @@ fi
 if [ "$need_lint" = 1 ] && { [ ! -d "$root/tools/web_lint/node_modules/eslint" ] ||
   [ ! -d "$root/tools/web_lint/node_modules/prettier" ]; }; then
   (cd "$root/tools/web_lint" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+# Lighthouse for the serving benchmark, pinned by its lock file (it brings no browser).
+if [ "$need_lighthouse" = 1 ] && [ ! -d "$root/bench/lighthouse/node_modules/lighthouse" ]; then
+  (cd "$root/bench/lighthouse" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
