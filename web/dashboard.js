@@ -1,8 +1,11 @@
 // The caregivers' dashboard: signs in against the records server, lists the players this
 // caregiver may see (the last game, games this week, the report's trend sentence from its
 // model), opens one player with the full report and the two record files, and gives the
-// centre's admin the players, caregivers, pairing codes, tablets and medicine lists. Every
-// text from the server goes into the page as text.
+// centre's admin the players, caregivers, pairing codes, tablets and medicine lists; the
+// accounts, access records and a resident's data are dashboard_accounts.js's. Every text
+// from the server goes into the page as text.
+import * as accounts from "./dashboard_accounts.js";
+import { askReason } from "./download_reason.js";
 import { FACTS } from "./facts.js";
 import { ensureKoreanFont } from "./korean_font.js";
 import { longDate, summaryOf } from "./report_model.js";
@@ -90,6 +93,12 @@ function api(method, path, body) {
       .then((json) => {
         if (response.status === 401 && path !== "login" && path !== "me") {
           signedOut(MESSAGES.signedOut);
+        } else if (response.status !== 401) {
+          const idle = Number(response.headers.get("X-Session-Idle-Seconds"));
+          if (idle > 0) {
+            idleSeconds = idle;
+          }
+          accounts.noteActivity();
         }
         return { status: response.status, json, response };
       }),
@@ -130,14 +139,17 @@ function dateTimeText(text) {
 
 let me = null;
 let players = [];
+let idleSeconds = 0;
 
 function signedOut(message) {
+  accounts.signedOut();
   me = null;
   players = [];
   show(byId("account"), false);
   show(byId("list-view"), false);
   show(byId("player-view"), false);
   show(byId("sign-in"), true);
+  show(byId("password-box"), false);
   say(byId("sign-in-error"), message);
   say(byId("notice"), "");
 }
@@ -151,6 +163,11 @@ function signedIn(account) {
   say(byId("sign-in-error"), "");
   for (const element of document.querySelectorAll(".admin-only")) {
     show(element, me.admin);
+  }
+  accounts.signedIn(account, me.admin, idleSeconds);
+  // A temporary password opens only the form for a new one.
+  if (account.must_change_password === true) {
+    return;
   }
   loadPlayers().then(route);
   if (me.admin) {
@@ -429,7 +446,7 @@ function openPlayer(id) {
   }
   if (!player) {
     byId("player-title").textContent = MESSAGES.noSuchPlayer;
-    for (const id of ["player-box", "manage-box", "medicines-box"]) {
+    for (const id of ["player-box", "manage-box", "care-box", "medicines-box"]) {
       show(byId(id), id === "player-box");
     }
     byId("player-facts").replaceChildren();
@@ -438,6 +455,8 @@ function openPlayer(id) {
   }
   show(byId("player-box"), true);
   show(byId("manage-box"), me.admin);
+  show(byId("care-box"), me.admin);
+  accounts.playerShown(player);
   show(byId("medicines-box"), true);
   byId("player-title").textContent = String(player.name);
   show(byId("player-archived"), player.archived === true);
@@ -459,8 +478,20 @@ function openPlayer(id) {
 
 function download(kind, fileName) {
   const message = byId("download-message");
-  downloadFromServer(shownId, kind, fileName).then(
-    () => say(message, MESSAGES.downloaded(fileName)),
+  const id = shownId;
+  askReason(fileName).then((reason) => {
+    if (reason !== null) {
+      fetchFile(id, kind, fileName, reason, message);
+    }
+  });
+}
+
+function fetchFile(id, kind, fileName, reason, message) {
+  downloadFromServer(id, kind, fileName, reason).then(
+    () => {
+      accounts.noteActivity();
+      say(message, MESSAGES.downloaded(fileName));
+    },
     (error) => {
       if (error.status === 401) {
         signedOut(MESSAGES.signedOut);
@@ -682,6 +713,8 @@ function route() {
     return;
   }
   const match = /^#player-([1-9][0-9]{0,9})$/.exec(location.hash);
+  // One's own password is changed from the list, not beside a resident's page.
+  show(byId("password-box"), !match);
   if (match) {
     openPlayer(Number(match[1]));
   } else {
@@ -692,6 +725,28 @@ function route() {
 }
 
 window.addEventListener("hashchange", route);
+
+accounts.setUp({
+  api,
+  say,
+  reasonOf,
+  fact,
+  dateTimeText,
+  failed: MESSAGES.failed,
+  unreachable: MESSAGES.unreachable,
+  signedOutText: MESSAGES.signedOut,
+  signedIn: () => me !== null,
+  signedOut,
+  activity: accounts.noteActivity,
+  shownPlayer: () => playerById(shownId),
+  playerDeleted(message) {
+    location.hash = "";
+    loadPlayers();
+    say(byId("notice"), message);
+  },
+  // After a temporary password was replaced: the page as after a sign-in.
+  reload: () => signedIn(me),
+});
 byId("back-button").addEventListener("click", () => {
   location.hash = "";
 });

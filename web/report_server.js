@@ -4,6 +4,7 @@
 import { FACTS } from "./facts.js";
 import { present, showMessage, showProblem } from "./report.js";
 import { summaryOf } from "./report_model.js";
+import { askReason } from "./download_reason.js";
 import { download } from "./server_files.js";
 
 const MESSAGES = {
@@ -46,8 +47,12 @@ function showServerReport(playerId) {
     if (button) {
       button.hidden = false;
       button.addEventListener("click", () =>
-        download(playerId, kind, name).catch(() =>
-          showMessage("problem", MESSAGES.downloadFailed),
+        askReason(name).then((reason) =>
+          reason === null
+            ? undefined
+            : download(playerId, kind, name, reason).catch(() =>
+                showMessage("problem", MESSAGES.downloadFailed),
+              ),
         ),
       );
     }

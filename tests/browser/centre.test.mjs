@@ -524,7 +524,17 @@ test("a caregiver signs in on a phone, sees both players' trends, and downloads 
       ["#download-sessions", "sessions.csv", SESSION_FILE],
       ["#download-answers", "answers.csv", ANSWER_FILE],
     ]) {
-      const [file] = await Promise.all([page.waitForEvent("download"), page.locator(button).click()]);
+      // Each download first asks why (a reason the access records keep).
+      const [file] = await Promise.all([
+        page.waitForEvent("download"),
+        page
+          .locator(button)
+          .click()
+          .then(async () => {
+            await page.locator("#reason-1").check();
+            await page.locator("#reason-ok").click();
+          }),
+      ]);
       assert.equal(file.suggestedFilename(), name);
       const bytes = await readFile(await file.path());
       const expected = (await kim.get(`players/${trendPlayer}/${kind}`)).body;
