@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -29,10 +30,14 @@ using SqlitePtr = std::unique_ptr<sqlite3, SqliteCloser>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // A full disk and a writer that held the file too long are told apart from other failures.
-DatabaseTrouble trouble_of(int code) {
+// A write refused by the system for want of room is a full disk too, however SQLite names it.
+DatabaseTrouble trouble_of(int code, int system_error) {
     switch (code & 0xFF) {
         case SQLITE_FULL:
             return DatabaseTrouble::full;
+        case SQLITE_IOERR:
+            return system_error == ENOSPC || system_error == EDQUOT ? DatabaseTrouble::full
+                                                                    : DatabaseTrouble::failed;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return DatabaseTrouble::unreachable;
@@ -97,7 +102,7 @@ class SqliteConnection final : public Connection {
                                                     static_cast<int>(text.size()), &raw, nullptr);
             prepared != SQLITE_OK) {
             throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()),
-                                trouble_of(prepared));
+                                trouble_of(prepared, sqlite3_system_errno(db_.get())));
         }
         const StatementPtr statement(raw);
         for (std::size_t i = 0; i < params.size(); ++i) {
@@ -124,7 +129,7 @@ class SqliteConnection final : public Connection {
             }
             if (step != SQLITE_ROW) {
                 throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()),
-                                    trouble_of(step));
+                                    trouble_of(step, sqlite3_system_errno(db_.get())));
             }
             Row row;
             const int columns = sqlite3_column_count(raw);

@@ -77,14 +77,24 @@ inline CliResult run_cli(const std::vector<std::string>& args, const std::string
             read_file(folder.path() / "err")};
 }
 
+// What a test changes of `serve`: more arguments, another web folder.
+struct ServeOptions {
+    std::vector<std::string> arguments;
+    std::string web_dir = BYEORISOM_WEB_DIR;
+};
+
 class ServerProcess {
   public:
     ServerProcess(const std::string& database, int port = 0, Environment environment = {})
+        : ServerProcess(database, ServeOptions{}, port, std::move(environment)) {}
+    ServerProcess(const std::string& database, const ServeOptions& options, int port = 0,
+                  Environment environment = {})
         : database_(database) {
         const std::string listen = "127.0.0.1:" + std::to_string(port);
-        pid_ =
-            spawn({"serve", "--listen", listen, "--database", database, "--web", BYEORISOM_WEB_DIR},
-                  environment, {}, folder_.path() / "out", folder_.path() / "err");
+        std::vector<std::string> args = {"serve",  "--listen", listen,         "--database",
+                                         database, "--web",    options.web_dir};
+        args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+        pid_ = spawn(args, environment, {}, folder_.path() / "out", folder_.path() / "err");
         const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
         for (int i = 0; i < 300 && port_ == 0; ++i) {
             std::smatch found;
@@ -107,6 +117,9 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     void kill_hard() { end(SIGKILL); }
+    // Stops it as Ctrl+C would, and waits until it has ended.
+    void stop() { end(SIGTERM); }
+    pid_t pid() const { return pid_; }
     int port() const { return port_; }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::string log() const { return read_file(folder_.path() / "err"); }
