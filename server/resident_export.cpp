@@ -72,6 +72,7 @@ std::string resident_export_html(const ResidentData& data, std::int64_t now,
         "이(가) 내보냈습니다. 벼리솜 기록 서버가 이 사용자에 대해 가진 자료 전부입니다.</p>\n"
         "<h2>사용자</h2>\n<table>\n<tr><th>번호</th><td>" +
         std::to_string(player.id) + "</td></tr>\n<tr><th>이름</th><td>" + html_text(player.name) +
+        "</td></tr>\n<tr><th>메모</th><td>" + html_text(player.note) +
         "</td></tr>\n<tr><th>보관됨</th><td>" + (player.archived ? "예" : "아니요") +
         "</td></tr>\n<tr><th>천천히 보기</th><td>" + (player.slow_feedback ? "켬" : "끔") +
         "</td></tr>\n<tr><th>담당 보호자</th><td>";

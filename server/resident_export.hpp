@@ -1,6 +1,7 @@
 // Everything the server holds about one resident, as one self-contained UTF-8 HTML file that
-// opens in any browser without the server: their details and medicine list, both record
-// files (shown, and saved from the page byte for byte), and the access records about them.
+// opens in any browser without the server: their details (name, note, settings, who looks
+// after them), medicine list, both record files (shown, and saved from the page byte for
+// byte), and the access records about them.
 #pragma once
 
 #include <cstdint>

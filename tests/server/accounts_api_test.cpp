@@ -407,6 +407,9 @@ TEST_P(Accounts, AResidentIsExportedWholeAndDeletedLeavingOnlyTheRecordOfIt) {
     auto http = client();
     const std::string admin = sign_in("admin", password("admin"));
     const std::int64_t kept = new_player(admin, "박<b>민수</b>", {"kim"});
+    ASSERT_EQ(status(client().Patch("/api/v1/players/" + std::to_string(kept), as(admin),
+                                    json{{"note", "3층 창가"}}.dump(), "application/json")),
+              200);
     const std::int64_t gone = new_player(admin, "이순자", {"kim"});
     const std::string token = pair_tablet(admin);
     ASSERT_EQ(status(send(token, session_records(1, kept, "2026-12-16T10:00:00"))), 200);
@@ -430,9 +433,9 @@ TEST_P(Accounts, AResidentIsExportedWholeAndDeletedLeavingOnlyTheRecordOfIt) {
     EXPECT_EQ(page.find("<b>민수"), std::string::npos);
     EXPECT_EQ(page.find("<script"), std::string::npos);
     for (const std::string& part :
-         {std::string("수면제"), std::string("자기 전"), session_line("2026-12-16T10:00:00", 1),
-          answer_line("2026-12-16T10:00:00", "혈압약"), std::string(SESSIONS), std::string(ANSWERS),
-          std::string("본인 열람 요청")}) {
+         {std::string("수면제"), std::string("자기 전"), std::string("3층 창가"),
+          session_line("2026-12-16T10:00:00", 1), answer_line("2026-12-16T10:00:00", "혈압약"),
+          std::string(SESSIONS), std::string(ANSWERS), std::string("본인 열람 요청")}) {
         EXPECT_NE(page.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(page.find("이순자"), std::string::npos) << "nothing of another resident";
