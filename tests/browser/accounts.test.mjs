@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 
 import { openBrowser, DESKTOP } from "./support/browser.mjs";
-import { findServerBinary, startRecordsServer, SERVER_MISSING } from "./support/records_server.mjs";
+import { findServerBinary, request, startRecordsServer, SERVER_MISSING } from "./support/records_server.mjs";
 
 const binary = await findServerBinary();
 const skip = binary ? false : SERVER_MISSING;
@@ -28,6 +28,32 @@ before(async () => {
   await centre.addCaregiver(KIM.login, KIM.password);
   await centre.addCaregiver(LEE.login, LEE.password);
   player = await centre.addPlayer("김영희", KIM.login);
+  // One game of hers, as a tablet sends it, so her report has something to show.
+  const code = await centre.pairCode();
+  const paired = await request(centre.url + "api/v1/devices", { method: "POST", body: { code } });
+  const token = paired.json().device_token;
+  const started = "2026-12-16T10:00:00";
+  const sent = await request(centre.url + "api/v1/records", {
+    method: "POST",
+    headers: { Authorization: "Bearer " + token },
+    body: {
+      records: [
+        {
+          id: "0123456789abcdef0123456789abcdef-s",
+          player,
+          file: "vantel_55_medication_prospective_sessions.csv",
+          text: `vantel_55_medication_prospective,completed,${started},${started},60,ko,1,5,0,0,0,5\r\n`,
+        },
+        {
+          id: "0123456789abcdef0123456789abcdef-a1",
+          player,
+          file: "vantel_55_medication_prospective_answers.csv",
+          text: `${started},1,1,time,혈압약,아침,아침,1,1500\r\n`,
+        },
+      ],
+    },
+  });
+  assert.equal(sent.status, 200, String(sent.body));
 });
 after(() => centre && centre.close());
 
@@ -129,6 +155,15 @@ test("a download asks its reason, and the admin reads both the view and the down
     const expected = (await (await centre.signIn(KIM.login, KIM.password)).get(`players/${player}/sessions.csv`)).body;
     assert.ok((await readFile(await file.path())).equals(expected), "the download is the server's bytes");
 
+    // The report page's own download buttons ask too.
+    await kim.page.goto(centre.url + "report.html?player=" + player);
+    await kim.page.locator("#download-answers").waitFor({ state: "visible" });
+    const [answers] = await Promise.all([
+      kim.page.waitForEvent("download"),
+      kim.page.locator("#download-answers").click().then(() => giveReason(kim.page)),
+    ]);
+    assert.equal(answers.suggestedFilename(), "vantel_55_medication_prospective_answers.csv");
+
     await signInPage(admin.page, ADMIN);
     await admin.page.locator("#access-player").fill(String(player));
     await admin.page.locator("#access-caregiver").fill("kim");
@@ -136,6 +171,7 @@ test("a download asks its reason, and the admin reads both the view and the down
     await admin.page.locator("#access-table").waitFor({ state: "visible" });
     const rows = await admin.page.locator("#access-rows tr").allTextContents();
     assert.ok(rows.some((row) => row.includes("기록 파일 내려받기") && row.includes("가족(보호자) 상담")), rows.join("\n"));
+    assert.ok(rows.some((row) => row.includes("_answers.csv: 가족(보호자) 상담")), rows.join("\n"));
     assert.ok(rows.some((row) => row.includes("사용자 기록 보기")), rows.join("\n"));
 
     const [csv] = await Promise.all([
