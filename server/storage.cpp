@@ -517,10 +517,16 @@ std::optional<Device> Storage::device_with_token(const std::string& token_hash, 
     if (row[4]) {
         device.player = number(row[4]);
     }
-    db_.run(
-        "UPDATE devices SET last_seen = $2 WHERE id = $1 AND "
-        "(last_seen IS NULL OR last_seen < $3)",
-        {device.id, now, now - LAST_SEEN_STEP_SECONDS});
+    // Written only when due: on SQLite even an UPDATE that changes nothing takes the file's
+    // write lock, and every request of a tablet would wait for the commit running.
+    if (!device.last_seen || *device.last_seen < now - LAST_SEEN_STEP_SECONDS) {
+        Transaction transaction(db_);
+        db_.run(
+            "UPDATE devices SET last_seen = $2 WHERE id = $1 AND "
+            "(last_seen IS NULL OR last_seen < $3)",
+            {device.id, now, now - LAST_SEEN_STEP_SECONDS});
+        transaction.commit();
+    }
     return device;
 }
 
