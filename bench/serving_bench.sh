@@ -6,6 +6,7 @@
 # Lighthouse's mobile run of the game page through the records server and through nginx
 # with compression; the desktop question screen's CPU beside a bare SDL loop.
 #   bench/serving_bench.sh [--before BUILD_DIR] [--quick]
+#   BENCH_WAIT_LOAD=1.0 bench/serving_bench.sh   (first waits for a quieter machine)
 # BUILD_DIR: a build folder of other code (byeorisom and server/byeorisom-server in it),
 # measured in the same run as "before". Raw results: build-bench/results/serving/; the
 # table in bench/README.md is rewritten. Only 127.0.0.1. Not part of ./test.sh.
@@ -14,7 +15,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=$root/build-bench
 results=$build/results/serving
-password=serving-bench-admin-password
+# A throwaway admin of throwaway databases, new for every run.
+password=$(python3 -c 'import secrets; print(secrets.token_urlsafe(18))')
+export password
 
 before= quick=0
 while [ $# -gt 0 ]; do
@@ -31,59 +34,90 @@ export seconds
 
 connections=(1 16 64 256)
 
+# wrk_once NAME MODE CONNECTIONS URL [WRK ARGS...]: one load; a JSON line into wrk.jsonl.
+wrk_once() {
+  local name=$1 mode=$2 c=$3 url=$4 threads line
+  shift 4
+  threads=$((c < 2 ? 1 : 2))
+  local close=()
+  [ "$mode" = close ] && close=(-H "Connection: close")
+  line=$(wrk -t"$threads" -c"$c" -d"${seconds}s" --timeout 10s "${close[@]}" "$@" "$url" |
+    grep '^{"rps"' || echo '{"rps": 0}')
+  echo "{\"name\": \"$name\", \"mode\": \"$mode\", \"connections\": $c, \"result\": $line}" \
+    >>"$results/wrk.jsonl"
+}
+
 # wrk_run NAME URL [WRK ARGS...]: one load, kept alive and with a new connection per
-# request, at every number of connections; JSON lines into $results/wrk.jsonl.
+# request, at every number of connections.
 wrk_run() {
-  local name=$1 url=$2 mode c threads line
+  local name=$1 url=$2 mode c
   shift 2
   for mode in keepalive close; do
     for c in "${connections[@]}"; do
-      threads=$((c < 2 ? 1 : 2))
-      local close=()
-      [ "$mode" = close ] && close=(-H "Connection: close")
-      line=$(wrk -t"$threads" -c"$c" -d"${seconds}s" --timeout 10s "${close[@]}" "$@" "$url" |
-        grep '^{"rps"' || echo '{"rps": 0}')
-      echo "{\"name\": \"$name\", \"mode\": \"$mode\", \"connections\": $c, \"result\": $line}" \
-        >>"$results/wrk.jsonl"
+      wrk_once "$name" "$mode" "$c" "$url" "$@"
     done
   done
 }
 
-# serve_and_load LABEL SERVER DATABASE: the records server on DATABASE under every load.
-serve_and_load() {
-  local label=$1 server=$2 database=$3 work port pid player token
-  work=$(mktemp -d)
+# start_server SERVER DATABASE: the records server on DATABASE with one paired tablet;
+# sets server_pid, port, player and token.
+start_server() {
+  local server=$1 database=$2 out
+  out=$(mktemp)
   echo "$password" | "$server" add-caregiver admin --admin --database "$database" >/dev/null
   "$server" serve --listen 127.0.0.1:0 --database "$database" --web "$root/web" \
-    >"$work/out" 2>"$work/log" &
-  pid=$!
+    >"$out" 2>/dev/null &
+  server_pid=$!
+  port=
   for _ in $(seq 200); do
-    port=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/out" 2>/dev/null | head -n 1 | cut -d: -f2 || true)
+    port=$(grep -o '127\.0\.0\.1:[0-9]*' "$out" 2>/dev/null | head -n 1 | cut -d: -f2 || true)
     [ -n "$port" ] && break
     sleep 0.1
   done
+  rm -f "$out"
   read -r player token < <(python3 bench/bench_tablet.py "$port" "$password")
-  echo "== $label: records"
-  BENCH_PLAYER=$player BENCH_TOKEN=$token BENCH_RUN=$RANDOM \
-    wrk_run "$label records" "http://127.0.0.1:$port/api/v1/records" -s bench/wrk_records.lua
-  if [ "${label%% *}" = after ] && [ "${database%%:*}" = sqlite ]; then
-    echo "== $label: static file and health"
-    wrk_run "server static" "http://127.0.0.1:$port/host.css" -s bench/wrk_report.lua
-    wrk_run "server health" "http://127.0.0.1:$port/api/v1/health" -s bench/wrk_report.lua
+}
+
+# records_loads DATABASE_NAME AFTER_DATABASE [BEFORE_DATABASE]: records batches against
+# this build's server and, when given, the before build's, in turn at each load, so both
+# see the same machine; then, for this build alone, the static file and the health answer.
+records_loads() {
+  local name=$1 mode c
+  start_server "$build/server/byeorisom-server" "$2"
+  local after_pid=$server_pid after_port=$port after_player=$player after_token=$token
+  local before_pid= before_port= before_player= before_token=
+  if [ -n "${3:-}" ]; then
+    start_server "$before/server/byeorisom-server" "$3"
+    before_pid=$server_pid before_port=$port before_player=$player before_token=$token
   fi
-  kill "$pid"
-  wait "$pid" || true
-  rm -rf "$work"
+  echo "== $name: records"
+  for mode in keepalive close; do
+    for c in "${connections[@]}"; do
+      BENCH_PLAYER=$after_player BENCH_TOKEN=$after_token BENCH_RUN=$RANDOM wrk_once \
+        "after $name records" "$mode" "$c" "http://127.0.0.1:$after_port/api/v1/records" \
+        -s bench/wrk_records.lua
+      if [ -n "$before_pid" ]; then
+        BENCH_PLAYER=$before_player BENCH_TOKEN=$before_token BENCH_RUN=$RANDOM wrk_once \
+          "before $name records" "$mode" "$c" "http://127.0.0.1:$before_port/api/v1/records" \
+          -s bench/wrk_records.lua
+      fi
+    done
+  done
+  if [ "$name" = SQLite ]; then
+    echo "== static file and health"
+    wrk_run "server static" "http://127.0.0.1:$after_port/host.css" -s bench/wrk_report.lua
+    wrk_run "server health" "http://127.0.0.1:$after_port/api/v1/health" -s bench/wrk_report.lua
+  fi
+  kill "$after_pid" $before_pid
+  wait "$after_pid" $before_pid || true
 }
 
 # The PostgreSQL half, run inside tests/server/with_postgres.sh (fsync on, as a real one).
+# Each build has a database of its own in the one cluster.
 if [ "${postgres_run:-0}" = 1 ]; then
-  serve_and_load "after PostgreSQL" "$build/server/byeorisom-server" "$BYEORISOM_TEST_POSTGRES_URL"
-  if [ -n "$before" ]; then
-    psql "$BYEORISOM_TEST_POSTGRES_URL" -q -c 'DROP SCHEMA public CASCADE' -c 'CREATE SCHEMA public'
-    serve_and_load "before PostgreSQL" "$before/server/byeorisom-server" \
-      "$BYEORISOM_TEST_POSTGRES_URL"
-  fi
+  url=$BYEORISOM_TEST_POSTGRES_URL
+  psql "$url" -q -c 'CREATE DATABASE bench_after' -c 'CREATE DATABASE bench_before'
+  records_loads PostgreSQL "${url%/*}/bench_after" ${before:+"${url%/*}/bench_before"}
   exit
 fi
 
@@ -111,9 +145,16 @@ cat >"$results/machine.json" <<EOF2
 EOF2
 
 echo "== the disk: fio's fsync rate and one SQLite writer alone"
+if [ -n "${BENCH_WAIT_LOAD:-}" ]; then  # first waits (up to 30 min) for a quieter machine
+  for _ in $(seq 180); do
+    awk -v load="$(cut -d ' ' -f 1 /proc/loadavg)" -v limit="$BENCH_WAIT_LOAD" \
+      'BEGIN { exit !(load < limit) }' && break
+    sleep 10
+  done
+fi
 fio --name=fsync --directory="$disk" --rw=write --bs=4k --size=16m --fsync=1 \
   --runtime="$seconds" --time_based --output-format=json >"$results/fio.json" 2>/dev/null || true
-python3 bench/sqlite_writer.py "$disk" "$seconds" >"$results/sqlite_writer.json"
+python3 bench/sqlite_writer.py "$disk" "$seconds" >>"$results/sqlite_writer.jsonl"
 rm -f "$disk"/writer.sqlite3*
 
 echo "== nginx on the same web folder, with compression"
@@ -142,11 +183,12 @@ nginx_pid=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$nginx_port/host.css" >/dev/null && break; sleep 0.1; done
 wrk_run "nginx static" "http://127.0.0.1:$nginx_port/host.css" -s bench/wrk_report.lua
 
-echo "== the records server on SQLite"
-serve_and_load "after SQLite" "$build/server/byeorisom-server" "sqlite:$disk/after.sqlite3"
-if [ -n "$before" ]; then
-  serve_and_load "before SQLite" "$before/server/byeorisom-server" "sqlite:$disk/before.sqlite3"
-fi
+echo "== the records server on SQLite, with one SQLite writer alone before and after"
+python3 bench/sqlite_writer.py "$disk" "$seconds" >>"$results/sqlite_writer.jsonl"
+rm -f "$disk"/writer.sqlite3*
+records_loads SQLite "sqlite:$disk/after.sqlite3" ${before:+"sqlite:$disk/before.sqlite3"}
+python3 bench/sqlite_writer.py "$disk" "$seconds" >>"$results/sqlite_writer.jsonl"
+rm -f "$disk"/writer.sqlite3*
 echo "== the records server on PostgreSQL"
 postgres_args=(--postgres-run)
 [ -n "$before" ] && postgres_args+=(--before "$before")
@@ -156,29 +198,18 @@ BYEORISOM_TEST_PG_FSYNC=on tests/server/with_postgres.sh "$0" "${postgres_args[@
 echo "== Lighthouse, mobile, on the game page"
 lighthouse_flags="--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking --disable-component-update --disable-sync"
 [ "$(id -u)" = 0 ] && lighthouse_flags="$lighthouse_flags --no-sandbox"
-lighthouse() {  # lighthouse NAME URL
-  for run in $(seq "$lighthouse_runs"); do
-    bench/lighthouse/node_modules/.bin/lighthouse "$2" --quiet --only-categories=performance \
-      --chrome-path=/usr/bin/chromium --chrome-flags="$lighthouse_flags" --output=json \
-      --output-path="$results/lighthouse_$1_$run.json" >/dev/null 2>&1 || true
-  done
+lighthouse() {  # lighthouse NAME URL RUN
+  bench/lighthouse/node_modules/.bin/lighthouse "$2" --quiet --only-categories=performance \
+    --chrome-path=/usr/bin/chromium --chrome-flags="$lighthouse_flags" --output=json \
+    --output-path="$results/lighthouse_$1_$3.json" >/dev/null 2>&1 || true
 }
-work=$(mktemp -d)
-echo "$password" | "$build/server/byeorisom-server" add-caregiver admin --admin \
-  --database "sqlite:$disk/lighthouse.sqlite3" >/dev/null
-"$build/server/byeorisom-server" serve --listen 127.0.0.1:0 --database "sqlite:$disk/lighthouse.sqlite3" \
-  --web "$root/web" >"$work/out" 2>"$work/log" &
-server_pid=$!
-for _ in $(seq 200); do
-  port=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/out" 2>/dev/null | head -n 1 | cut -d: -f2 || true)
-  [ -n "$port" ] && break
-  sleep 0.1
+start_server "$build/server/byeorisom-server" "sqlite:$disk/lighthouse.sqlite3"
+for run in $(seq "$lighthouse_runs"); do
+  lighthouse server "http://127.0.0.1:$port/" "$run"
+  lighthouse nginx "http://127.0.0.1:$nginx_port/" "$run"
 done
-lighthouse server "http://127.0.0.1:$port/"
-lighthouse nginx "http://127.0.0.1:$nginx_port/"
 kill "$server_pid"
 wait "$server_pid" || true
-rm -rf "$work"
 
 echo "== the desktop question screen beside a bare SDL loop"
 bench/desktop_idle.sh "$build/byeorisom" "$build/bench/bare_loop" \

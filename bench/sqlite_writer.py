@@ -18,7 +18,7 @@ db.execute("CREATE TABLE records (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT
            "player_id BIGINT NOT NULL, file INTEGER NOT NULL, started_at TEXT NOT NULL, "
            "text TEXT NOT NULL, device_id BIGINT)")
 db.execute("CREATE INDEX records_in_play_order ON records (player_id, file, started_at, seq)")
-line = "2026-12-16T10:00:00,1,1,시간,혈압약,아침,아침,1,1500\r\n"
+line = "2026-12-16T10:00:00,1,1,time,혈압약,아침,아침,1,1500\r\n"
 batches = 0
 start = time.monotonic()
 while time.monotonic() - start < seconds:

@@ -25,7 +25,7 @@ request = function()
     key, player, sessions, started, started, count % 1000)
   for a = 1, 10 do
     parts[a + 1] = string.format('{"id":"%s-a%d","player":%s,"file":"%s","text":"' ..
-      '%s,1,%d,시간,혈압약,아침,아침,1,1500\\r\\n"}', key, a, player, answers, started, a)
+      '%s,1,%d,time,혈압약,아침,아침,1,1500\\r\\n"}', key, a, player, answers, started, a)
   end
   local body = '{"records":[' .. table.concat(parts, ",") .. ']}'
   return wrk.format("POST", "/api/v1/records",
