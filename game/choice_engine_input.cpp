@@ -47,6 +47,7 @@ bool ChoiceGame::handle_events() {
                 _finish_session("stopped");
                 return false;
             case SDL_KEYDOWN:
+                keys_seen = true;
                 // Each physical press counts once: auto-repeat while held is ignored.
                 if (event.key.repeat == 0) {
                     _handle_key(event.key.keysym.sym);

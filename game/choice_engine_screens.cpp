@@ -115,7 +115,9 @@ void ChoiceGame::_draw_gameplay(const FrameView& view) {
                     font_medium, COLORS.WHITE, COLORS.PANEL_BORDER, COLORS.BLACK);
         _add_web_content_block(rect, label, text_style(FONT_SIZE_MEDIUM(), 800, 14, 8, 1.15));
     }
-    if (!view.option_rects.empty()) {
+    // In the browser the ring waits for a key: on a touch screen a ring nobody moved reads
+    // as a hint.
+    if (!view.option_rects.empty() && (!IS_WEB_PLATFORM || view.keys_seen)) {
         draw_rect_focus(screen_, view.option_rects[static_cast<std::size_t>(view.focus_index)],
                         COLORS.ACCENT);
     }

@@ -43,11 +43,17 @@ std::string printable(std::string_view text) {
 struct StartList {
     std::vector<PersonalMedicine> medicines;
     std::string problem;
+    // `--slow-feedback`: 천천히 보기, the answer's toast stays until the player moves on.
+    bool slow_feedback = false;
 };
 
 StartList read_arguments(int argc, char** argv) {
     StartList start;
     for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--slow-feedback") {
+            start.slow_feedback = true;
+            continue;
+        }
         if (std::string_view(argv[i]) != "--medicines") {
             continue;
         }
@@ -69,7 +75,7 @@ StartList read_arguments(int argc, char** argv) {
 // The desktop entry: 0 after a normal close (the window's close button, SIGTERM, SIGINT or
 // SIGHUP); after an error, or a lost display, the shutdown still runs, one line says what
 // failed, and the status is 1.
-int run_desktop(std::vector<PersonalMedicine> medicines) {
+int run_desktop(std::vector<PersonalMedicine> medicines, bool slow_feedback) {
     hold_hangups();
     // Declared before the media layer: a lost display, noticed while the media layer shuts
     // down, still finds it.
@@ -85,6 +91,7 @@ int run_desktop(std::vector<PersonalMedicine> medicines) {
         EngineServices services;
         services.medicines = std::move(medicines);
         game = std::make_unique<Game>(std::move(services));
+        game->slow_feedback = slow_feedback;
         quit_on_hangup();
         end_on_display_loss(game);
         game->run();
@@ -118,6 +125,6 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
         std::cerr << start.problem << std::endl;
         return 2;
     }
-    return byeorisom::run_desktop(std::move(start.medicines));
+    return byeorisom::run_desktop(std::move(start.medicines), start.slow_feedback);
 #endif
 }

@@ -124,7 +124,12 @@ void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
     if (!action || action->empty()) {
         return;
     }
-    if (const auto wish = action_for_word(*action); wish && game.apply(*wish)) {
+    const auto wish = action_for_word(*action);
+    if (!wish || !game.apply(*wish)) {
+        return;
+    }
+    // A setting leaves the keyboard where the player has it (the menu's buttons).
+    if (wish->kind != ActionKind::set_slow_feedback && wish->kind != ActionKind::keys_seen) {
         bridge.focus();
     }
 }

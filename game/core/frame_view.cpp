@@ -72,6 +72,7 @@ void read_play(const GameFlow& flow, const LevelInfo& info, FrameView& view) {
     }
     if (flow.state == GameState::feedback) {
         view.chosen_option = flow.chosen_option;
+        view.correct_option = trial.correct_index;
     }
     view.top_bar = {{level_line, text("question") + " " + std::to_string(info.question) + " / " +
                                      std::to_string(info.total_questions)},
@@ -84,6 +85,7 @@ void read_play(const GameFlow& flow, const LevelInfo& info, FrameView& view) {
 FrameView frame_view(const GameFlow& flow) {
     FrameView view;
     view.state = flow.state;
+    view.keys_seen = flow.keys_seen;
     view.level_count = flow.level_manager.get_total_levels();
     const bool has_level = !flow.level_manager.trials.empty();
     const LevelInfo info = has_level ? flow.level_manager.get_level_info() : LevelInfo{};
@@ -116,6 +118,7 @@ FrameView frame_view(const GameFlow& flow) {
             view.toast = flow.feedback_timer > 0;
             if (view.toast) {
                 view.toast_good = flow.chosen_correct;
+                view.toast_waits = flow.toast_waits();
                 view.toast_text = flow.feedback_text;
                 view.toast_color = flow.feedback_color;
             }

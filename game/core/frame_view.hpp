@@ -69,12 +69,18 @@ struct FrameView {
     std::vector<Rect> option_rects;
     // The answer carrying the keyboard's ring, within the answers; 0 without answers.
     int focus_index = 0;
-    // In feedback, the answer just judged; -1 elsewhere.
+    // In feedback, the answer just judged and the right one; -1 elsewhere.
     int chosen_option = -1;
+    int correct_option = -1;
+    // A key has been pressed in this run: the keyboard's ring is worth showing. The browser
+    // draws it only then (a touch player reads a ring nobody moved as a hint); the desktop
+    // always does.
+    bool keys_seen = false;
 
     // The answer toast, shown in play while its countdown runs.
     bool toast = false;
-    bool toast_good = false;  // it reports a right answer
+    bool toast_good = false;   // it reports a right answer
+    bool toast_waits = false;  // 천천히 보기: it stays until the player moves on
     std::string toast_text;
     Color toast_color;
 

@@ -34,13 +34,22 @@ Action study_button() {
     return action;
 }
 
-const std::array<PageWord, 6> PAGE_WORDS{{
+Action slow_feedback_set(bool on) {
+    Action action = action_of(ActionKind::set_slow_feedback, InputSource::page);
+    action.option = on ? 1 : 0;
+    return action;
+}
+
+const std::array<PageWord, 9> PAGE_WORDS{{
     {"start", new_game_at(0)},
     {"next", action_of(ActionKind::go_on, InputSource::page)},
     {"menu", action_of(ActionKind::back, InputSource::page)},
     {"guide", action_of(ActionKind::guide, InputSource::page)},
     {"stop", action_of(ActionKind::stop, InputSource::page)},
     {"studied", study_button()},
+    {"slow:1", slow_feedback_set(true)},
+    {"slow:0", slow_feedback_set(false)},
+    {"keys", action_of(ActionKind::keys_seen, InputSource::page)},
 }};
 
 // The number of a word "<name>:<digits>", or nothing for any other word (signs, spaces and
@@ -145,6 +154,12 @@ bool GameFlow::apply(const Action& action) {
             license_scroll_offset = static_cast<int>(std::clamp<long long>(offset, 0, 1'000'000));
             return true;
         }
+        case ActionKind::set_slow_feedback:
+            slow_feedback = action.option != 0;
+            return true;
+        case ActionKind::keys_seen:
+            keys_seen = true;
+            return true;
     }
     return false;
 }
@@ -172,8 +187,9 @@ bool GameFlow::_go_on(const Action& action) {
             _start_new_game(level, Leftovers::clear);
             return true;
         }
-        // The level summary's next button: what Space does there.
-        if (state != GameState::level_complete) {
+        // The level summary's next button: what Space does there; and the waiting toast's
+        // 다음.
+        if (state != GameState::level_complete && !toast_waits()) {
             return false;
         }
     }
@@ -214,7 +230,14 @@ bool GameFlow::_go_on(const Action& action) {
             _go_menu(Leftovers::keep);
             return true;
         case GameState::feedback:
-            return false;
+            // Before the toast has had its usual time the press is the answer's own second
+            // tap, or a key still going down: it is no 다음.
+            if (!toast_waits()) {
+                return false;
+            }
+            feedback_timer = 0;
+            _advance_after_feedback();
+            return true;
     }
     return false;
 }
@@ -234,7 +257,15 @@ bool GameFlow::_back(const Action& action) {
     return true;
 }
 
+bool GameFlow::toast_waits() const {
+    return slow_feedback && state == GameState::feedback && pending_advance && feedback_timer == 1;
+}
+
 void GameFlow::update() {
+    // 천천히 보기 holds the toast on its last frame until the player moves on.
+    if (toast_waits()) {
+        return;
+    }
     if (feedback_timer > 0) {
         --feedback_timer;
         if (feedback_timer == 0 && state == GameState::feedback) {

@@ -29,6 +29,9 @@ enum class ActionKind {
     move_focus,  // an arrow key among the option buttons
     choose,      // pick the option with this index
     scroll,      // the mouse wheel on the guide screen
+    // Settings the page hands over, in any state; no step of play.
+    set_slow_feedback,  // 천천히 보기 on (`option` 1) or off (0) for the player now playing
+    keys_seen,          // the page is being used by keyboard: the answers' ring shows from now
 };
 
 // Where an action came from: the same wish has its own rules per source (a press leaves the
@@ -63,7 +66,9 @@ constexpr Action action_of(ActionKind kind, InputSource source = InputSource::ke
 // level-complete dialog's), "menu" (on the dialogs and the guide), "guide" (the menu's
 // 게임 안내), "stop" (the top bar's 그만하기, once confirmed), "studied" (the study
 // screens' 다 외웠어요 on a phone held upright) and "choose:<answer>" (an answer button as
-// a screen reader or a phone's upright layout presses it, 0-based).
+// a screen reader or a phone's upright layout presses it, 0-based). Two more set, in any
+// state: "slow:1" / "slow:0" (천천히 보기 on or off) and "keys" (a key was pressed on the
+// page).
 std::optional<Action> action_for_word(std::string_view word);
 
 struct FlowSettings {
@@ -85,6 +90,9 @@ class GameFlow {
     bool apply(const Action& action);
     // One frame's countdown of the answer toast.
     void update();
+    // 천천히 보기: the toast has shown its usual time and now waits for the player's 다음
+    // (a press, Space or Return, or the page's button).
+    bool toast_waits() const;
 
     void start_level(int level_index);
     void _finish_session(const std::string& status);
@@ -134,6 +142,12 @@ class GameFlow {
 
     SessionLogger session_logger;
     bool session_active = false;
+
+    // 천천히 보기: after its usual time the answer's toast stays until the player moves on.
+    // Off, the toast keeps its fixed number of frames.
+    bool slow_feedback = false;
+    // A key has been pressed: the answers' keyboard ring is for someone using keys.
+    bool keys_seen = false;
 
   protected:
     bool _go_on(const Action& action);

@@ -257,6 +257,13 @@ std::string frame_json(const FrameView& view) {
     // it aloud; -1 elsewhere.
     const bool ringed = view.screen == ScreenKind::question && !view.options.empty();
     out += ", \"ringedOption\": " + std::to_string(ringed ? view.focus_index : -1);
+    // The right answer, for the page to say after a wrong one; whether the ring is shown
+    // (a key was pressed); whether the toast waits for 다음 (천천히 보기).
+    out += ", \"correctOption\": " + std::to_string(view.correct_option);
+    out += ", \"ringShown\": ";
+    out += view.keys_seen ? "true" : "false";
+    out += ", \"toastWaits\": ";
+    out += view.toast_waits ? "true" : "false";
     out += '}';
     return out;
 }

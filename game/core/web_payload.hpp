@@ -93,9 +93,11 @@ std::string payload_json(const StatePayload& payload);
 // their texts:
 //   {"screen": <screen_kind_name>, "toastKind": "good" | "bad" | null,
 //    "dialogKind": "level_complete" | "game_complete" | "guide" | null,
-//    "question": n, "questionCount": n, "level": n, "levelCount": n, "chosenOption": i | -1}
-// with the view's numbers (0 where a screen has none; "chosenOption" the answer judged,
-// in feedback).
+//    "question": n, "questionCount": n, "level": n, "levelCount": n, "chosenOption": i | -1,
+//    "ringedOption": i | -1, "correctOption": i | -1, "ringShown": bool, "toastWaits": bool}
+// with the view's numbers (0 where a screen has none; "chosenOption" the answer judged and
+// "correctOption" the right one, in feedback; "ringShown" once a key was pressed;
+// "toastWaits" while the toast waits for 다음).
 std::string frame_json(const FrameView& view);
 
 // JSON text pieces: strings in ASCII with lower-case \u escapes (invalid UTF-8 becomes

@@ -239,6 +239,10 @@ TEST(GameFlowTest, PageWords) {
                                            {"next", true},
                                            {"menu", true},
                                            {"studied", true},
+                                           {"slow:1", true},
+                                           {"slow:0", true},
+                                           {"keys", true},
+                                           {"slow:2", false},
                                            {"Start", false},
                                            {"", false},
                                            {"restart", false}}) {
@@ -331,6 +335,99 @@ TEST(GameFlowTest, EveryWayToOneMeaningEndsTheSame) {
         EXPECT_EQ(f.flow.total_score, new_game ? 0 : 7);
         EXPECT_EQ(f.flow.total_trials, new_game ? 0 : 9);
     }
+}
+
+// Keeps the answer log's lines, to read each answer's response time.
+struct AnswerStore : RecordStore {
+    std::vector<std::string>* answers;
+    explicit AnswerStore(std::vector<std::string>* lines) : answers(lines) {}
+    bool append(const std::string& file_name, const std::string&, const std::string& record,
+                const std::string&) override {
+        if (!file_name.ends_with("_sessions.csv")) {
+            answers->push_back(record);
+        }
+        return true;
+    }
+    void keep_open(const std::string&, const std::string&, const std::string&,
+                   const std::string&) override {}
+    void drop_open(const std::string&) override {}
+};
+
+// 천천히 보기: the toast shows its usual frames, then stays until 다음 (a key, a press or the
+// page's button; the answer's own second tap before that is dropped); the answer's response
+// time is the answer's, not the wait. Off, the toast's frames are exactly the usual ones.
+TEST(GameFlowTest, SlowFeedbackWaitsForNextAndKeepsTheAnswersTime) {
+    struct Case {
+        const char* name;
+        bool slow;
+        Action next;  // what the player does once the toast waits
+    };
+    const std::vector<Case> cases{
+        {"off", false, key(ActionKind::go_on)},
+        {"on, Space", true, key(ActionKind::go_on)},
+        {"on, a press anywhere", true, press_at(BESIDE_OPTIONS)},
+        {"on, the page's 다음", true, word("next")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempFolder folder{"byeorisom-slow"};
+        std::vector<std::string> answers;
+        SessionLoggerOptions options;
+        options.log_dir = folder.path().string();
+        options.store = std::make_shared<AnswerStore>(&answers);
+        std::int64_t now_ms = 1000;
+        GameFlow flow{FlowSettings{"flow_test", 2}, 20250314, options, [&] { return now_ms; }};
+        ASSERT_TRUE(flow.apply(word(c.slow ? "slow:1" : "slow:0")));
+        flow.start_level(0);
+        flow.apply(key(ActionKind::go_on));  // past the medicines
+        flow._note_question_shown();
+        now_ms += 2500;
+        ASSERT_TRUE(flow.apply(key(ActionKind::go_on)));  // the answer, after 2.5 s
+        ASSERT_EQ(flow.state, GameState::feedback);
+        // The frame of the answer counts once; the toast then shows FEEDBACK_FRAMES - 1 frames.
+        int toast_frames = 0;
+        for (int frame = 0; frame < 10 * 60 && flow.state == GameState::feedback; ++frame) {
+            flow.update();
+            if (flow.state == GameState::feedback && flow.feedback_timer > 0) {
+                ++toast_frames;
+            }
+            if (frame == 0) {
+                EXPECT_FALSE(flow.apply(press_at(BESIDE_OPTIONS))) << "a double tap is no 다음";
+                EXPECT_FALSE(flow.toast_waits());
+            }
+            now_ms += 16;
+        }
+        if (!c.slow) {
+            EXPECT_EQ(toast_frames, FEEDBACK_FRAMES - 1);
+            EXPECT_EQ(flow.state, GameState::playing) << "the next question came by itself";
+            EXPECT_FALSE(flow.toast_waits());
+        } else {
+            // Ten seconds on, the toast is still there, its text and timer kept.
+            EXPECT_EQ(flow.state, GameState::feedback);
+            EXPECT_TRUE(flow.toast_waits());
+            EXPECT_EQ(flow.feedback_timer, 1);
+            EXPECT_FALSE(flow.apply(arrow(ArrowKey::right))) << "arrows do not move on";
+            EXPECT_FALSE(flow.apply(word("studied")));
+            ASSERT_TRUE(flow.apply(c.next));
+            EXPECT_EQ(flow.state, GameState::playing);
+            EXPECT_EQ(flow.feedback_timer, 0) << "the toast is gone with the next question";
+            EXPECT_EQ(flow.level_manager.get_level_info().question, 2);
+        }
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_NE(answers[0].find(",2500"), std::string::npos)
+            << "the response time is the answer's: " << answers[0];
+    }
+    // Turned off while the toast waits, the toast runs out and the game goes on.
+    Flow f;
+    f.flow.apply(word("slow:1"));
+    f.reach(Screen::feedback);
+    for (int frame = 0; frame < FEEDBACK_FRAMES; ++frame) {
+        f.flow.update();
+    }
+    ASSERT_TRUE(f.flow.toast_waits());
+    f.flow.apply(word("slow:0"));
+    f.flow.update();
+    EXPECT_EQ(f.flow.state, GameState::playing);
 }
 
 }  // namespace

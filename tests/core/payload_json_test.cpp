@@ -151,11 +151,17 @@ TEST(FrameJson, NamesTheScreenToastAndDialog) {
     FrameView wrong = view(ScreenKind::feedback, GameState::feedback);
     wrong.toast = true;
     wrong.chosen_option = 3;
+    wrong.correct_option = 1;
     FrameView right = wrong;
     right.toast_good = true;
+    right.correct_option = 3;
+    // 천천히 보기: the toast waits for 다음; a key was pressed, so the ring shows.
+    right.toast_waits = true;
+    right.keys_seen = true;
     FrameView ringed = view(ScreenKind::question, GameState::playing);
     ringed.options = {"아침", "낮", "저녁"};
     ringed.focus_index = 2;
+    ringed.keys_seen = true;
     const std::string rest = R"("question": 0, "questionCount": 0, "level": 0, "levelCount": 20)";
     struct Case {
         FrameView view;
@@ -164,25 +170,30 @@ TEST(FrameJson, NamesTheScreenToastAndDialog) {
     const Case cases[] = {
         {view(ScreenKind::menu, GameState::menu),
          R"({"screen": "menu", "toastKind": null, "dialogKind": null, )" + rest +
-             R"(, "chosenOption": -1, "ringedOption": -1})"},
+             R"(, "chosenOption": -1, "ringedOption": -1, "correctOption": -1, "ringShown": false, "toastWaits": false})"},
         {study_panel,
          R"({"screen": "question_study", "toastKind": null, "dialogKind": null, "question": 2, )"
-         R"("questionCount": 5, "level": 4, "levelCount": 20, "chosenOption": -1, "ringedOption": -1})"},
-        {ringed, R"({"screen": "question", "toastKind": null, "dialogKind": null, )" + rest +
-                     R"(, "chosenOption": -1, "ringedOption": 2})"},
-        {wrong, R"({"screen": "feedback", "toastKind": "bad", "dialogKind": null, )" + rest +
-                    R"(, "chosenOption": 3, "ringedOption": -1})"},
-        {right, R"({"screen": "feedback", "toastKind": "good", "dialogKind": null, )" + rest +
-                    R"(, "chosenOption": 3, "ringedOption": -1})"},
+         R"("questionCount": 5, "level": 4, "levelCount": 20, "chosenOption": -1, "ringedOption": -1, "correctOption": -1, "ringShown": false, "toastWaits": false})"},
+        {ringed,
+         R"({"screen": "question", "toastKind": null, "dialogKind": null, )" + rest +
+             R"(, "chosenOption": -1, "ringedOption": 2, "correctOption": -1, "ringShown": true, "toastWaits": false})"},
+        {wrong,
+         R"({"screen": "feedback", "toastKind": "bad", "dialogKind": null, )" + rest +
+             R"(, "chosenOption": 3, "ringedOption": -1, "correctOption": 1, "ringShown": false, "toastWaits": false})"},
+        {right,
+         R"({"screen": "feedback", "toastKind": "good", "dialogKind": null, )" + rest +
+             R"(, "chosenOption": 3, "ringedOption": -1, "correctOption": 3, "ringShown": true, "toastWaits": true})"},
         {view(ScreenKind::guide, GameState::license),
          R"({"screen": "guide", "toastKind": null, "dialogKind": "guide", )" + rest +
-             R"(, "chosenOption": -1, "ringedOption": -1})"},
+             R"(, "chosenOption": -1, "ringedOption": -1, "correctOption": -1, "ringShown": false, "toastWaits": false})"},
         {view(ScreenKind::level_complete, GameState::level_complete),
          R"({"screen": "level_complete", "toastKind": null, "dialogKind": "level_complete", )" +
-             rest + R"(, "chosenOption": -1, "ringedOption": -1})"},
+             rest +
+             R"(, "chosenOption": -1, "ringedOption": -1, "correctOption": -1, "ringShown": false, "toastWaits": false})"},
         {view(ScreenKind::game_complete, GameState::game_complete),
          R"({"screen": "game_complete", "toastKind": null, "dialogKind": "game_complete", )" +
-             rest + R"(, "chosenOption": -1, "ringedOption": -1})"},
+             rest +
+             R"(, "chosenOption": -1, "ringedOption": -1, "correctOption": -1, "ringShown": false, "toastWaits": false})"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(frame_json(c.view), c.json);

@@ -417,8 +417,12 @@ TEST_F(WebFlow, ThePageIsToldEachLevelFinishedOnce) {
 // Beside every state text the page gets the typed frame, naming the screen, the toast's
 // and the dialog's kind and the numbers it shows; the state text itself stays as it was.
 TEST_F(WebFlow, TypedFrameNamesEveryScreenBesideTheStateText) {
-    const auto frame = [](const char* screen, const char* toast, const char* dialog, int question,
-                          int questions, int level, int chosen) {
+    // Whether a key has been pressed yet (the ring shows from then on), and the right answer
+    // of the question just answered.
+    bool keys = false;
+    int correct = -1;
+    const auto frame = [&](const char* screen, const char* toast, const char* dialog, int question,
+                           int questions, int level, int chosen) {
         const auto name = [](const char* value) {
             return value == nullptr ? std::string("null") : "\"" + std::string(value) + "\"";
         };
@@ -428,7 +432,10 @@ TEST_F(WebFlow, TypedFrameNamesEveryScreenBesideTheStateText) {
                ", \"level\": " + std::to_string(level) +
                ", \"levelCount\": 20, \"chosenOption\": " + std::to_string(chosen) +
                // A question starts with the ring on its first answer.
-               ", \"ringedOption\": " + (std::string(screen) == "question" ? "0" : "-1") + "}";
+               ", \"ringedOption\": " + (std::string(screen) == "question" ? "0" : "-1") +
+               // The right answer in feedback; the toast runs out by itself.
+               ", \"correctOption\": " + std::to_string(chosen >= 0 ? correct : -1) +
+               ", \"ringShown\": " + (keys ? "true" : "false") + ", \"toastWaits\": false}";
     };
     // The answer chosen by the page, right or wrong, kept for the frame that reports it.
     int chosen = -1;
@@ -436,6 +443,7 @@ TEST_F(WebFlow, TypedFrameNamesEveryScreenBesideTheStateText) {
         const Trial& trial = game->level_manager.get_current_trial();
         const int count = static_cast<int>(trial.options.size());
         chosen = rightly ? trial.correct_index : (trial.correct_index + 1) % count;
+        correct = trial.correct_index;
         host.actions.push_back("choose:" + std::to_string(chosen));
     };
     struct Step {
@@ -451,7 +459,11 @@ TEST_F(WebFlow, TypedFrameNamesEveryScreenBesideTheStateText) {
          [&] { return frame("menu", nullptr, nullptr, 0, 0, 0, -1); }},
         {"level 3's medicines", [&] { host.actions.push_back("continue:3"); },
          [&] { return frame("study", nullptr, nullptr, 0, 5, 3, -1); }},
-        {"its first question", [&] { push_key(SDLK_SPACE); },
+        {"its first question",
+         [&] {
+             push_key(SDLK_SPACE);
+             keys = true;
+         },
          [&] { return frame("question", nullptr, nullptr, 1, 5, 3, -1); }},
         {"a right answer", [&] { choose(true); },
          [&] { return frame("feedback", "good", nullptr, 1, 5, 3, chosen); }},
