@@ -34,6 +34,13 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
     return std::nullopt;
 }
 
+std::optional<std::string> BrowserOverlayBridge::consume_setting() {
+    if (HostPage* host = _bridge()) {
+        return host->consume_setting();
+    }
+    return std::nullopt;
+}
+
 void BrowserOverlayBridge::sync(const StatePayload& payload, const FrameView& view) {
     HostPage* host = _bridge();
     if (host == nullptr) {
@@ -57,6 +64,18 @@ void BrowserOverlayBridge::sync_waiting() {
 }
 
 void WebDomOverlay::update(ChoiceGame& game) {
+    // Settings first, all that wait (a few at most), so the next action already sees them.
+    for (int taken = 0; taken < MAX_SETTINGS_PER_FRAME; ++taken) {
+        const std::optional<std::string> setting = bridge_.consume_setting();
+        if (!setting) {
+            break;
+        }
+        if (const auto wish = action_for_word(*setting);
+            wish &&
+            (wish->kind == ActionKind::set_slow_feedback || wish->kind == ActionKind::keys_seen)) {
+            game.apply(*wish);
+        }
+    }
     _handle_action(game, bridge_.consume_action(), bridge_);
     game.update();
     _report_finished_level(game);
@@ -124,12 +143,7 @@ void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
     if (!action || action->empty()) {
         return;
     }
-    const auto wish = action_for_word(*action);
-    if (!wish || !game.apply(*wish)) {
-        return;
-    }
-    // A setting leaves the keyboard where the player has it (the menu's buttons).
-    if (wish->kind != ActionKind::set_slow_feedback && wish->kind != ActionKind::keys_seen) {
+    if (const auto wish = action_for_word(*action); wish && game.apply(*wish)) {
         bridge.focus();
     }
 }

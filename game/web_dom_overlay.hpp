@@ -18,6 +18,9 @@
 
 namespace byeorisom {
 
+// Setting words taken in one frame at most: a page cannot hold the frame up with them.
+inline constexpr int MAX_SETTINGS_PER_FRAME = 8;
+
 // A thin wrapper over the page's bridge object, looked up anew at every call.
 class BrowserOverlayBridge {
   public:
@@ -25,6 +28,8 @@ class BrowserOverlayBridge {
 
     void focus();
     std::optional<std::string> consume_action();
+    // The next setting word the page has for the game (천천히 보기, a key pressed).
+    std::optional<std::string> consume_setting();
     // Tells the page the level (1-based) the player has just finished.
     void level_finished(int level);
     // Offers the state text and the typed frame when either differs from the last ones

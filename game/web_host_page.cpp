@@ -93,6 +93,27 @@ EM_JS(char*, js_consume_action, (int* length), {
     return pointer;
 });
 
+// The next setting word the same way, from the bridge's own queue for them (a page
+// without one has none).
+EM_JS(char*, js_consume_setting, (int* length), {
+    var result;
+    try {
+        var ui = window.__nobraGameUi;
+        result = typeof ui.consumeSetting === "function" ? ui.consumeSetting() : null;
+    } catch (e) {
+        return 0;
+    }
+    if (typeof result !== "string" || result === "")
+        return 0;
+    var size = lengthBytesUTF8(result);
+    var pointer = _malloc(size + 1);
+    if (!pointer)
+        return 0;
+    stringToUTF8(result, pointer, size + 1);
+    HEAP32[length >> 2] = size;
+    return pointer;
+});
+
 // The page's medicine list for the next game as JSON text ("null" for none), or 0 when the
 // page keeps no list or its list cannot be read; the game checks the list again itself.
 EM_JS(char*, js_medicines_json, (int* length), {
@@ -343,6 +364,10 @@ bool BrowserHostPage::focus_canvas() {
 
 std::optional<std::string> BrowserHostPage::consume_action() {
     return take_page_text(js_consume_action);
+}
+
+std::optional<std::string> BrowserHostPage::consume_setting() {
+    return take_page_text(js_consume_setting);
 }
 
 bool BrowserHostPage::set_state(const std::string& json_text, const std::string& frame_json) {

@@ -21,6 +21,7 @@ class BrowserHostPage : public HostPage {
     bool has_bridge() override;
     bool focus_canvas() override;
     std::optional<std::string> consume_action() override;
+    std::optional<std::string> consume_setting() override;
     bool set_state(const std::string& json_text, const std::string& frame_json) override;
     void level_finished(int level) override;
     std::optional<std::string> medicines_json() override;

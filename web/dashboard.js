@@ -20,44 +20,48 @@ const MESSAGES = {
   signInWrong: "아이디 또는 비밀번호가 맞지 않습니다.",
   signInLocked: "로그인을 여러 번 틀려 잠시 막혔습니다. 15분 뒤에 다시 해 주세요.",
   signedOut: "로그인이 끝났습니다. 다시 로그인해 주세요.",
-  unreachable: "기관 서버에 닿지 않습니다. 잠시 뒤에 다시 해 주세요.",
+  unreachable: "기관 서버에 연결할 수 없습니다. 잠시 뒤에 다시 해 주세요.",
   failed: "서버가 요청을 받지 못했습니다. 잠시 뒤에 다시 해 주세요.",
   account: (login, admin) => login + " 님" + (admin ? " (관리자)" : ""),
   lastGame: "마지막 게임",
   weekGames: "이번 주 게임",
   noGame: "아직 없음",
-  times: (count) => count + "번",
+  times: (count) => count + "회",
   noRecords: "아직 게임 기록이 없습니다.",
   trendLoading: "흐름을 읽는 중입니다…",
   trendUnreadable: "기록을 읽지 못했습니다.",
   archived: "보관됨",
   archive: "보관하기",
-  unarchive: "다시 쓰기",
+  unarchive: "보관 풀기",
   renamed: "이름을 바꾸었습니다.",
-  archivedDone: "보관했습니다. 태블릿의 이름 목록에서 빠집니다.",
-  unarchivedDone: "다시 태블릿의 이름 목록에 나옵니다.",
+  slowOn: "천천히 보기 켜기",
+  slowOff: "천천히 보기 끄기",
+  slowOnDone: "천천히 보기를 켰습니다.",
+  slowOffDone: "천천히 보기를 껐습니다.",
+  archivedDone: "보관했습니다. 기기의 이름 목록에서 빠집니다.",
+  unarchivedDone: "보관을 풀었습니다. 기기의 이름 목록에 다시 나옵니다.",
   nameEmpty: "이름을 넣어 주세요.",
   added: (name) => name + " 님을 등록했습니다.",
-  caregiversSaved: "돌보는 사람을 저장했습니다.",
-  noCaregivers: "등록된 돌보는 사람이 없습니다.",
+  caregiversSaved: "담당자를 저장했습니다.",
+  noCaregivers: "등록된 담당자가 없습니다.",
   adminMark: " (관리자)",
   medicinesSaved: "약 목록을 저장했습니다.",
   medicinesDefault: "게임에 들어 있는 약 목록을 씁니다.",
   medicinesFull: "약은 8가지까지 넣을 수 있습니다.",
-  medicineName: (n) => n + "번째 약 이름",
-  medicineTime: (n) => n + "번째 약 먹는 때",
-  medicineRule: (n) => n + "번째 약 규칙",
+  medicineName: (n) => n + "번째 약의 이름",
+  medicineTime: (n) => n + "번째 약의 먹는 때",
+  medicineRule: (n) => n + "번째 약의 규칙",
   medicineRemove: "빼기",
   medicineRemoveLabel: (n) => n + "번째 약 빼기",
   codeExpiry: (text) => text + "까지 쓸 수 있습니다.",
-  tabletLine: (id) => "태블릿 " + id,
+  tabletLine: (id) => "기기 " + id,
   pairedAt: "연결한 때",
-  lastSeen: "마지막 연락",
+  lastSeen: "마지막 사용",
   revoked: "연결 끊김",
   revoke: "연결 끊기",
-  revokeAsk: "이 태블릿의 연결을 끊을까요? 다시 쓰려면 새 연결 번호가 필요합니다.",
+  revokeAsk: "이 기기의 연결을 끊을까요? 다시 쓰려면 새 연결 번호가 필요합니다.",
   downloaded: (name) => name + " 파일을 내려받았습니다.",
-  noSuchPlayer: "이 분을 찾을 수 없습니다.",
+  noSuchPlayer: "이 어르신을 찾을 수 없습니다.",
 };
 
 const byId = (id) => document.getElementById(id);
@@ -467,6 +471,9 @@ function openPlayer(id) {
   fillTrend(byId("player-trend"), player.id);
   byId("rename-input").value = String(player.name);
   byId("archive-button").textContent = player.archived ? MESSAGES.unarchive : MESSAGES.archive;
+  const slow = byId("slow-feedback-button");
+  slow.textContent = player.slow_feedback === true ? MESSAGES.slowOff : MESSAGES.slowOn;
+  slow.setAttribute("aria-pressed", String(player.slow_feedback === true));
   if (me.admin) {
     loadCaregivers(player);
   }
@@ -545,6 +552,14 @@ byId("archive-button").addEventListener("click", () => {
   if (player) {
     const archived = !player.archived;
     changePlayer({ archived }, archived ? MESSAGES.archivedDone : MESSAGES.unarchivedDone);
+  }
+});
+
+byId("slow-feedback-button").addEventListener("click", () => {
+  const player = playerById(shownId);
+  if (player) {
+    const slow_feedback = player.slow_feedback !== true;
+    changePlayer({ slow_feedback }, slow_feedback ? MESSAGES.slowOnDone : MESSAGES.slowOffDone);
   }
 });
 

@@ -9,6 +9,7 @@ import { ensureKoreanFont } from "./korean_font.js";
 import { medicines } from "./medicines.js";
 import { pairing } from "./pairing.js";
 import { records } from "./records.js";
+import { slowFeedback } from "./slow_feedback.js";
 
 const GAME_WIDTH = FACTS.screenWidth;
 const GAME_HEIGHT = FACTS.screenHeight;
@@ -17,21 +18,25 @@ const ANSWER_FILE_NAME = FACTS.answerFileName;
 
 // The game's guide text, line by line; the state the game sends carries only its title.
 const GUIDE_LINES = FACTS.guideLines;
+// The guide's line that calls its medicines made up, and what the page says in its place
+// while the player's own list is played.
+const INVENTED_LINE = GUIDE_LINES.find((line) => line.includes("지어낸")) || null;
+const OWN_LIST_LINE = "지금 나오는 약은 직접 정해 둔 약 목록에서 가져왔어요.";
 // Headings of the guide, shown larger.
 const GUIDE_HEADINGS = new Set(FACTS.guideHeadings);
 
 const MESSAGES = {
-  loading: "게임을 불러오는 중입니다…",
-  noGameFile: "게임 파일을 불러오지 못했습니다. 화면을 새로 고쳐 주세요.",
-  stopped: "게임이 멈추었습니다. 화면을 새로 고쳐 주세요.",
-  noRecords: "아직 저장된 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
-  recordsSaved: (count) => "기록 " + count + "건을 내려받았습니다.",
-  answersSaved: (count) => "문항별 기록 " + count + "건을 내려받았습니다.",
+  loading: "게임을 불러오고 있어요…",
+  noGameFile: "게임 파일을 불러오지 못했어요. 화면을 새로 고쳐 주세요.",
+  stopped: "게임이 멈추었어요. 화면을 새로 고쳐 주세요.",
+  noRecords: "아직 저장된 기록이 없어요. 게임을 한 번 하고 나면 기록이 생겨요.",
+  recordsSaved: (count) => "게임 기록 " + count + "건을 내려받았어요.",
+  answersSaved: (count) => "문항별 기록 " + count + "건을 내려받았어요.",
   recordsUnreadable:
-    "저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 화면을 새로 고친 뒤 다시 눌러 주세요.",
+    "저장된 기록을 지금은 읽지 못했어요. 지워진 기록은 없어요. 화면을 새로 고친 뒤 다시 눌러 주세요.",
   recordsUnkept:
-    "지금은 이 브라우저에 기록을 저장하지 못하고 있습니다. 게임은 계속하셔도 됩니다. " +
-    "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장합니다.",
+    "지금은 이 브라우저에 기록을 저장하지 못하고 있어요. 게임은 계속하셔도 돼요. " +
+    "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장해요.",
   noticeOk: "확인",
 };
 
@@ -45,6 +50,10 @@ const hudCenter = byId("hud-center");
 const hudRight = byId("hud-right");
 const blocks = byId("blocks");
 const toast = byId("toast");
+const toastBox = byId("toast-box");
+const toastMore = byId("toast-more");
+const toastAnswer = byId("toast-answer");
+const toastNext = byId("toast-next");
 const shield = byId("shield");
 const menu = byId("menu");
 const recordsCorner = byId("records");
@@ -69,6 +78,8 @@ const confirmCancel = byId("confirm-cancel");
 const announcer = byId("announce");
 const stage = byId("stage");
 const studyNextButton = byId("study-next");
+const slowButton = byId("slow-button");
+const readingBox = byId("reading");
 const textSizeButtons = [...document.querySelectorAll("#text-size [data-size]")];
 
 // ---- What the page knows of the game beyond the state it is sent ----
@@ -99,6 +110,42 @@ const STACKED_TEXT_REM = 1.25;
 // found twice by a screen reader's reading of the page.
 const ANNOUNCE_CLEAR_MS = 6000;
 const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
+// The smallest text the game places on its screen (the top bar's sides), in its pixels:
+// where the scaled screen would draw it under READABLE_PX, the page stacks the screens.
+const SMALLEST_GAME_TEXT = 34;
+const READABLE_PX = 18;
+// After a wrong answer the page says which was right, in its own words.
+function rightAnswerLine(answer) {
+  // 이에요 after a closing consonant ('아침'이에요), 예요 after a vowel ('식후'예요).
+  const last = answer.trim().slice(-1).charCodeAt(0);
+  const syllable = last >= 0xac00 && last <= 0xd7a3;
+  const vowelEnd = syllable && (last - 0xac00) % 28 === 0;
+  return "정답은 '" + answer.trim() + "'" + (vowelEnd ? "예요." : "이에요.");
+}
+// Where the game's own texts speak of keys (the study screen's line, the level summary's,
+// the guide's), a page used by touch says it for the hand; keys and a mouse keep them.
+const KEY_WORDS = /스페이스|space|esc/i;
+const TOUCH_STUDY = "다 보셨으면 화면을 누르세요.";
+const TOUCH_DIALOG = {
+  level_complete: (label) => "'" + label + "' 버튼을 누르면 이어서 할 수 있어요.",
+  guide: (label) => "'" + label + "' 버튼을 누르면 처음 화면으로 돌아가요.",
+};
+
+// The touch words for one of the game's texts, or "" where it speaks of no key. `kind`
+// and `label`: the dialog it heads and its main button.
+function touchWords(text, kind = "", label = "") {
+  if (!KEY_WORDS.test(text)) {
+    return "";
+  }
+  if (Object.hasOwn(TOUCH_DIALOG, kind) && label) {
+    return TOUCH_DIALOG[kind](label);
+  }
+  const study = FACTS.texts.study_continue;
+  if (text === study || text === "- " + study) {
+    return text.replace(study, TOUCH_STUDY);
+  }
+  return "";
+}
 
 const loading = document.createElement("p");
 loading.id = "loading";
@@ -137,6 +184,10 @@ function publish(name, value) {
 // ---- Keeping the second half of a double tap from the game ----
 
 let pressGuardUntil = 0;
+// Words waiting for the game: the buttons' actions, taken one a frame, and the settings
+// (천천히 보기, a key pressed), a queue of their own the game empties each frame.
+const pendingActions = [];
+const pendingSettings = [];
 
 function guardPresses() {
   pressGuardUntil = performance.now() + DOUBLE_TAP_MS;
@@ -160,12 +211,68 @@ for (const type of ["pointerdown", "mousedown", "touchstart", "click"]) {
   );
 }
 
+// ---- The hand in use: touch, keys or a mouse ----
+
+// Before any input, a touch screen counts as touch. The game's own words about keys stay
+// for keys and a mouse; touch gets the page's words for the hand.
+let hand =
+  window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? "touch" : "mouse";
+let keysTold = false;
+document.documentElement.classList.toggle("by-touch", hand === "touch");
+
+function useHand(next) {
+  if (next === hand) {
+    return;
+  }
+  hand = next;
+  document.documentElement.classList.toggle("by-touch", hand === "touch");
+  // The texts that depend on it change in place; nothing else is drawn again.
+  for (const element of document.querySelectorAll("[data-hand-text]")) {
+    element.textContent = forHand(element.dataset.handText, element.dataset.touchText);
+  }
+}
+
+// Shows the game's `text`, in the words for the hand in use.
+function showForHand(element, text, touch = touchWords(text)) {
+  element.dataset.handText = text;
+  element.dataset.touchText = touch;
+  element.textContent = forHand(text, touch);
+}
+
+function forHand(text, touch) {
+  return hand === "touch" && touch ? touch : text;
+}
+
+window.addEventListener(
+  "pointerdown",
+  (event) => useHand(event.pointerType === "mouse" ? "mouse" : "touch"),
+  { capture: true, passive: true },
+);
+window.addEventListener(
+  "keydown",
+  (event) => {
+    if (["Shift", "Control", "Alt", "Meta"].includes(event.key)) {
+      return;
+    }
+    useHand("keys");
+    // The game shows its keyboard ring from the first key on, wherever it was pressed.
+    if (!keysTold) {
+      keysTold = true;
+      pendingSettings.push("keys");
+    }
+  },
+  { capture: true },
+);
+
 // ---- Action words waiting for the game ----
 
-const pendingActions = [];
 
 // A word already waiting is not queued twice (a double tap sends it once).
 function sendAction(word) {
+  if (word === "start" || (word && word.startsWith("continue:"))) {
+    // The game starts with this player's 천천히 보기.
+    syncSlow();
+  }
   if (word && !pendingActions.includes(word)) {
     pendingActions.push(word);
   }
@@ -269,11 +376,14 @@ function fitToViewport() {
   frame.style.top = screenBox.top + "px";
   frame.style.width = width + "px";
   frame.style.height = height + "px";
-  stacked = GAME_TEXT_SIZE * scale < STACKED_TEXT_REM * rootFontPixels();
+  stacked =
+    GAME_TEXT_SIZE * scale < STACKED_TEXT_REM * rootFontPixels() ||
+    SMALLEST_GAME_TEXT * scale < READABLE_PX;
   document.documentElement.classList.toggle("stacked", stacked);
   layer.style.transform = stacked ? "none" : "scale(" + scale + ")";
   updateCanvasRect();
   placeStopButton();
+  keepBelowTopBar();
 }
 
 // The top bar's box in the game's pixels (host.css #hud).
@@ -317,6 +427,12 @@ function placeStopButton() {
   stopButton.style.top = y + "px";
   hud.style.paddingLeft = padding + "px";
   hud.style.paddingRight = padding + "px";
+}
+
+// On the page's own layout the top bar stays at the top: whatever the page scrolls into
+// view (a focused answer, the toast's 다음) stops below it.
+function keepBelowTopBar() {
+  layer.style.setProperty("--top-bar", stacked && !hud.hidden ? hud.offsetHeight + "px" : "0px");
 }
 
 window.addEventListener("resize", fitToViewport);
@@ -379,7 +495,11 @@ function makeBlock(block, optionIndex) {
   if (border) {
     style.border = "2px solid " + border;
   }
-  element.textContent = asText(block.text);
+  if (isOption) {
+    element.textContent = asText(block.text);
+  } else {
+    showForHand(element, asText(block.text));
+  }
   return element;
 }
 
@@ -433,32 +553,52 @@ function clearChoiceMark() {
   }
 }
 
-// `kind` is the typed frame's toastKind: the toast takes the colour of the answer it
-// reports.
-function renderToast(text, kind) {
+// `view` is the typed frame: the toast takes the colour of the answer it reports, says the
+// right answer after a wrong one, and offers 다음 while it waits for the player (천천히
+// 보기). `fresh`: the toast has just appeared, rather than turned to waiting.
+function renderToast(text, view, fresh) {
+  const right = text && view.toastKind === "bad" ? optionElements[view.correctOption] : null;
+  const answerLine = right ? rightAnswerLine(right.textContent) : "";
+  toastAnswer.textContent = answerLine;
+  toastAnswer.hidden = answerLine === "";
+  toastNext.hidden = !(text && view.toastWaits);
+  toastMore.hidden = toastAnswer.hidden && toastNext.hidden;
+  toastBox.classList.toggle("more", !toastMore.hidden);
   if (!text) {
     toast.replaceChildren();
     clearChoiceMark();
     return;
   }
-  const style = TOAST_KINDS.has(kind) ? kind : "";
+  const style = TOAST_KINDS.has(view.toastKind) ? view.toastKind : "";
   const bubble = document.createElement("span");
   bubble.className = "toast-text " + style;
   bubble.textContent = text;
   toast.replaceChildren(bubble);
-  // Read out the same way whether the answer was tapped, keyed or pressed by a reader.
-  const chosen = markChoice(style);
-  announce(chosen ? chosen + ", " + text : text);
+  if (fresh) {
+    // Read out the same way whether the answer was tapped, keyed or pressed by a reader.
+    const chosen = markChoice(style);
+    const said = answerLine ? text + " " + answerLine : text;
+    announce(chosen ? chosen + ", " + said : said);
+  }
+  if (!toastNext.hidden && confirmBackdrop.hidden) {
+    // The player moves on from here; a screen reader has heard the result first.
+    toastNext.focus({ preventScroll: true });
+  }
 }
+
+toastNext.addEventListener("click", () => sendAction("next"));
 
 // One paragraph per guide line; a line indented with blanks carries on the line before
 // it, so the two flow together and wrap to the dialog's width.
 function renderGuide() {
   const paragraphs = [];
-  for (const line of GUIDE_LINES) {
+  const ownList = medicines.current() !== null;
+  for (const guideLine of GUIDE_LINES) {
+    // The guide says its medicines are made up; a player's own list is not.
+    const line = ownList && guideLine === INVENTED_LINE ? OWN_LIST_LINE : guideLine;
     const span = document.createElement("span");
     span.className = "guide-line";
-    span.textContent = line;
+    showForHand(span, line);
     const previous = paragraphs[paragraphs.length - 1];
     if (line.startsWith(" ") && previous) {
       previous.append(span);
@@ -493,9 +633,14 @@ function renderDialog(state, view) {
   const isGuide = kind === "guide";
   const heading = Object.hasOwn(DIALOG_HEADINGS, kind) ? DIALOG_HEADINGS[kind] : "";
   dialogKicker.textContent = heading;
-  dialogKicker.hidden = heading === "";
+  // The guide's heading is its title already: said once.
+  dialogKicker.hidden = heading === "" || heading === asText(state.modalTitle);
   dialogTitle.textContent = asText(state.modalTitle);
-  dialogBody.textContent = asText(state.modalBody);
+  showForHand(
+    dialogBody,
+    asText(state.modalBody),
+    touchWords(asText(state.modalBody), kind, asText(state.primaryLabel)),
+  );
   dialogLines.replaceChildren(
     ...asList(state.modalLines).map((line) => {
       const item = document.createElement("li");
@@ -503,10 +648,11 @@ function renderDialog(state, view) {
       return item;
     }),
   );
-  guideText.hidden = !isGuide;
-  if (isGuide && guideText.childElementCount === 0) {
+  // Drawn anew each time it opens: the medicines it speaks of may have changed.
+  if (isGuide && guideText.hidden) {
     renderGuide();
   }
+  guideText.hidden = !isGuide;
   for (const [button, action, label] of [
     [primaryButton, state.primaryAction, state.primaryLabel],
     [secondaryButton, state.secondaryAction, state.secondaryLabel],
@@ -564,7 +710,7 @@ function renderRing(view, answering, newQuestion) {
   }
   ringed = index;
   optionElements.forEach((element, i) => {
-    element.classList.toggle("ringed", ringMoved && i === index);
+    element.classList.toggle("ringed", (view.ringShown || ringMoved) && i === index);
   });
 }
 
@@ -582,6 +728,9 @@ function readFrame(frame) {
     question: count("question", 0),
     questionCount: count("questionCount", 0),
     ringedOption: count("ringedOption", -1),
+    correctOption: count("correctOption", -1),
+    ringShown: value.ringShown === true,
+    toastWaits: value.toastWaits === true,
   };
 }
 
@@ -632,6 +781,7 @@ function render(state, frame) {
     // On a centre's tablet, who is playing.
     pairing.showInTopBar(hudRight);
     placeStopButton();
+    keepBelowTopBar();
   }
 
   const list = (Array.isArray(state.contentBlocks) ? state.contentBlocks : []).filter(
@@ -663,6 +813,10 @@ function render(state, frame) {
         }))
       : [];
     blocks.replaceChildren(...elements);
+    // On the page's own layout the answers stand two by two, as on the game's screen.
+    blocks.classList.toggle("answers", answering);
+    // Every new screen opens at its top: a question never keeps the medicines' scroll.
+    layer.scrollTop = 0;
     const texts = list.map((block) => asText(block.text)).filter((text) => text !== "");
     if (studying) {
       // A new medicine list: a second tap of the press that brought it is no answer.
@@ -682,10 +836,11 @@ function render(state, frame) {
   renderRing(view, answering, newBlocks);
 
   const toastText = playing ? asText(state.toastText) : "";
-  const toastKey = JSON.stringify([toastText, view.toastKind]);
+  const toastKey = JSON.stringify([toastText, view.toastKind, view.correctOption, view.toastWaits]);
   if (toastKey !== drawn.toast) {
+    const fresh = drawn.toast === null || JSON.parse(drawn.toast)[0] !== toastText;
     drawn.toast = toastKey;
-    renderToast(toastText, view.toastKind);
+    renderToast(toastText, view, fresh);
   }
 
   const dialogOpened = renderDialog(state, view);
@@ -694,6 +849,9 @@ function render(state, frame) {
     recordsMessage.textContent = "";
   } else if (menuWasHidden) {
     offerContinue();
+    syncSlow();
+    // A caregiver may have changed it on the dashboard since.
+    slowFeedback.refresh().then(syncSlow);
   }
 
   // The keyboard goes where the player now acts: a dialog's main button, the menu's
@@ -793,6 +951,9 @@ publish("__nobraGameUi", {
   consumeAction() {
     return pendingActions.length > 0 ? pendingActions.shift() : null;
   },
+  consumeSetting() {
+    return pendingSettings.length > 0 ? pendingSettings.shift() : null;
+  },
   setState(jsonText, frame) {
     try {
       latestText = String(jsonText);
@@ -818,7 +979,7 @@ menu.addEventListener("click", (event) => {
     recordsCorner.contains(target) ||
     guideButton.contains(target) ||
     continueButton.contains(target) ||
-    textSizeBox.contains(target)
+    readingBox.contains(target)
   ) {
     return;
   }
@@ -828,7 +989,6 @@ guideButton.addEventListener("click", () => sendAction("guide"));
 
 // ---- 글자 크게 / 보통 ----
 
-const textSizeBox = byId("text-size");
 
 function storedTextSize() {
   try {
@@ -858,6 +1018,28 @@ for (const button of textSizeButtons) {
   });
 }
 applyTextSize(storedTextSize());
+
+// ---- 천천히 보기 ----
+
+// What the game was last told (it starts with 천천히 보기 off), so each change is one word.
+let slowTold = false;
+
+function syncSlow() {
+  const on = slowFeedback.current();
+  slowButton.setAttribute("aria-pressed", String(on));
+  if (on !== slowTold) {
+    slowTold = on;
+    pendingSettings.push(on ? "slow:1" : "slow:0");
+  }
+}
+
+slowButton.addEventListener("click", () => {
+  slowFeedback.set(!slowFeedback.current());
+  syncSlow();
+});
+// Choosing who plays (on a centre's tablet) changes whose setting holds.
+menu.addEventListener("click", () => setTimeout(syncSlow, 0), true);
+syncSlow();
 
 // The study screens' 다 외웠어요, where the page lays them out: a tap on the game's screen
 // goes on there, and the game's screen is out of the way.

@@ -15,15 +15,15 @@ const NAME_MAX = 12;
 const NAME_CHARACTER = /^[\uAC00-\uD7A3A-Za-z0-9 ()\-\u00B7]$/;
 
 const REASONS = {
-  tooMany: "약은 8개까지 정할 수 있습니다.",
-  tooFew: "약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.",
-  unreadable: "약 이름에 읽을 수 없는 글자가 있습니다.",
+  tooMany: "약은 8가지까지 정할 수 있어요.",
+  tooFew: "약은 2가지 이상 있어야 해요. 한 가지를 더 적어 주세요.",
+  unreadable: "약 이름에 읽을 수 없는 글자가 있어요.",
   noName: "약 이름을 적어 주세요.",
-  tooLong: "약 이름은 12자까지 쓸 수 있습니다.",
-  badCharacter: "약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다.",
-  badTime: "때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.",
+  tooLong: "약 이름은 12자까지 쓸 수 있어요.",
+  badCharacter: "약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요.",
+  badTime: "먹는 때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.",
   badRule: "규칙은 식전, 식후, 자기 전 가운데 하나를 골라 주세요.",
-  sameName: (earlier) => earlier + "번째 약과 이름이 같습니다. 이름을 다르게 적어 주세요.",
+  sameName: (earlier) => earlier + "번째 약과 이름이 같아요. 이름을 다르게 적어 주세요.",
 };
 
 // ---- The rules, the same as the game's ----
@@ -131,7 +131,7 @@ const keeper = {
     try {
       window.localStorage.setItem(STORAGE_KEY, JSON.stringify(trimmedList(list)));
     } catch (error) {
-      return "이 브라우저에는 약 목록을 저장할 수 없습니다.";
+      return "이 브라우저에는 약 목록을 저장할 수 없어요.";
     }
     return "";
   },
@@ -165,8 +165,8 @@ function renderSummary() {
   }
   const list = keeper.current();
   summary.textContent = list
-    ? "지금은 내 약 " + list.length + "가지로 연습합니다."
-    : "지금은 기본 약으로 연습합니다.";
+    ? "지금은 내 약 " + list.length + "가지로 연습해요."
+    : "지금은 기본 약으로 연습해요.";
 }
 
 // ---- The 내 약 목록 screen ----
@@ -197,7 +197,7 @@ function buildScreen() {
   const intro = element("p", {
     id: "medicines-intro",
     textContent:
-      "실제로 드시는 약을 2개에서 8개까지 적어 두면 그 약으로 연습합니다. 적지 않으면 기본 약으로 연습합니다.",
+      "실제로 드시는 약을 2가지에서 8가지까지 적어 두면 그 약으로 연습해요. 적지 않으면 기본 약으로 연습해요.",
   });
   const rowsList = element("ol", { id: "medicine-rows" });
   const message = element("p", { id: "medicines-message", role: "alert" });
@@ -261,7 +261,7 @@ function buildScreen() {
     const remove = element("button", {
       type: "button",
       className: "button secondary small medicine-remove",
-      textContent: "삭제",
+      textContent: "빼기",
     });
     const row = element("li", { className: "medicine-row" }, [
       number,
@@ -269,7 +269,7 @@ function buildScreen() {
         element("span", { className: "medicine-label", textContent: "약 이름" }),
         name,
       ]),
-      choices("때", TIMES, medicine.time),
+      choices("먹는 때", TIMES, medicine.time),
       choices("규칙", RULES, medicine.rule),
       remove,
     ]);
@@ -292,10 +292,10 @@ function buildScreen() {
       row.querySelector(".medicine-number").textContent = i + 1 + ".";
       for (const control of row.querySelectorAll("input, select")) {
         const label = control.previousElementSibling.textContent;
-        control.setAttribute("aria-label", i + 1 + "번째 약 " + label);
+        control.setAttribute("aria-label", i + 1 + "번째 약의 " + label.replace(/^약 /, ""));
         control.removeAttribute("aria-invalid");
       }
-      row.querySelector(".medicine-remove").setAttribute("aria-label", i + 1 + "번째 약 삭제");
+      row.querySelector(".medicine-remove").setAttribute("aria-label", i + 1 + "번째 약 빼기");
     });
     addButton.disabled = rows.length >= LIST_MAX || playerList !== undefined;
   }
@@ -324,7 +324,7 @@ function buildScreen() {
   function openPage() {
     const fromPlayer = playerList !== undefined;
     fillForm(keeper.current());
-    message.textContent = fromPlayer ? "기관에서 정한 약 목록입니다. 바꾸시려면 담당 선생님께 말씀해 주세요." : "";
+    message.textContent = fromPlayer ? "기관에서 정한 약 목록이에요. 바꾸시려면 기관 담당자에게 말씀해 주세요." : "";
     for (const control of rowsList.querySelectorAll("input, select, button")) {
       control.disabled = fromPlayer;
     }

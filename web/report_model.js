@@ -85,14 +85,14 @@ export const MESSAGES = {
     SESSION_FILE_NAME +
     " 인 파일을 골라 주세요.",
   onlyAnswers:
-    "답 기록 파일만 있습니다. 이름이 " +
+    "문항별 기록 파일만 있습니다. 이름이 " +
     SESSION_FILE_NAME +
     " 인 게임 기록 파일도 함께 골라 주세요.",
   // A spreadsheet set up for another country may save the file with semicolons.
   semicolons:
     "이 파일은 항목이 쉼표(,)가 아니라 세미콜론(;)으로 나뉘어 저장되어 있어 읽을 수 없습니다. " +
     "표 계산 프로그램에서 '다른 이름으로 저장'을 눌러 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 " +
-    "저장하시거나, 게임 화면의 '기록 내려받기'로 받은 원래 파일을 골라 주세요.",
+    "저장하시거나, 게임 화면에서 내려받은 원래 파일을 골라 주세요.",
   semicolonNote: (count) =>
     "세미콜론(;)으로 나뉘어 저장된 파일 " +
     count +
@@ -103,7 +103,7 @@ export const MESSAGES = {
   sessionRowsSkipped: (count) =>
     "게임 기록 파일에서 형식이 맞지 않는 " + count + "줄을 건너뛰었습니다.",
   answerRowsSkipped: (count) =>
-    "답 기록 파일에서 형식이 맞지 않는 " + count + "줄을 건너뛰었습니다.",
+    "문항별 기록 파일에서 형식이 맞지 않는 " + count + "줄을 건너뛰었습니다.",
   otherFiles: (count) => "벼리솜 기록이 아닌 파일 " + count + "개는 읽지 않았습니다.",
   tooLarge: "파일이 너무 큽니다. 벼리솜 기록 파일이 맞는지 확인해 주세요.",
   unreadable: "파일을 읽지 못했습니다. 다시 골라 주세요.",
@@ -116,30 +116,30 @@ export const MESSAGES = {
   storedSource: "이 브라우저에 저장된 기록",
   fileSource: (names) => "읽은 파일: " + names.join(", "),
   weeksCut: (count) => "최근 " + count + "주만 보여 드립니다.",
-  noAccuracyPoints: "정답률을 낼 수 있는 게임이 없습니다. (답한 문제가 있는 게임만 그립니다.)",
+  noAccuracyPoints: "정답률을 낼 수 있는 게임이 없습니다. (답한 문항이 있는 게임만 그립니다.)",
   needAnswerLog:
-    "규칙 종류별·약별 정답률과 응답 시간은 답 기록 파일(" +
+    "규칙 종류별·약별 정답률과 응답 시간은 문항별 기록 파일(" +
     ANSWER_FILE_NAME +
     ")이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
-  answerLogEmpty: "답 기록 파일에 아직 읽을 수 있는 답이 없습니다.",
-  needAnswerLogShort: "답 기록이 있어야 알 수 있음",
+  answerLogEmpty: "문항별 기록 파일에 아직 읽을 수 있는 답이 없습니다.",
+  needAnswerLogShort: "문항별 기록이 있어야 알 수 있음",
 };
 
 // What the help under the file buttons says, for the person holding the page.
 export const HELP = {
   // The page of the browser build, with this browser's records at hand.
   browser:
-    "이 브라우저에서 하신 게임 기록은 이 화면을 열면 바로 보입니다. 다른 기기에서 " +
-    "게임 화면의 '기록 내려받기'로 받은 파일이 있으면 위 단추로 고르세요. 게임 기록 파일(" +
+    "이 브라우저에서 하신 게임 기록은 이 화면을 열면 바로 보입니다. 다른 기기의 게임 화면에서 " +
+    "'게임 기록 내려받기'로 받은 파일이 있으면 위 버튼으로 고르세요. 게임 기록 파일(" +
     SESSION_FILE_NAME +
-    ")과 답 기록 파일(" +
+    ")과 문항별 기록 파일(" +
     ANSWER_FILE_NAME +
     ")을 함께 고르시면 더 자세히 보여 드립니다.",
   // The page of the browser build, without its records.
   served:
-    "게임 화면의 '기록 내려받기'로 받은 파일을 고르세요. 게임 기록 파일(" +
+    "게임 화면의 '게임 기록 내려받기'로 받은 파일을 고르세요. 게임 기록 파일(" +
     SESSION_FILE_NAME +
-    ")과 답 기록 파일(" +
+    ")과 문항별 기록 파일(" +
     ANSWER_FILE_NAME +
     ")을 함께 고르시면 더 자세히 보여 드립니다.",
   // The copy installed with the program, opened from the disk.
@@ -148,7 +148,7 @@ export const HELP = {
     "(숨은 폴더라서 파일 고르기 창에서 Ctrl+H를 누르면 보입니다). 그 폴더를 '폴더 고르기'로 " +
     "통째로 고르시거나, 게임 기록 파일(" +
     SESSION_FILE_NAME +
-    ")과 답 기록 파일(" +
+    ")과 문항별 기록 파일(" +
     ANSWER_FILE_NAME +
     ")을 함께 고르세요.",
 };
@@ -545,7 +545,7 @@ function trendSentence(games) {
   const last = pooled(counted, origin, lastDay - WINDOW_DAYS + 1, lastDay);
   if (first.answers < MIN_WINDOW_ANSWERS || last.answers < MIN_WINDOW_ANSWERS) {
     return (
-      "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 " +
+      "처음 2주나 최근 2주에 답한 문항이 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 " +
       overall +
       "%입니다."
     );
@@ -557,13 +557,13 @@ function trendSentence(games) {
   const left = games.length - counted.length;
   const leftOut =
     left > 0
-      ? " (답이 " + MIN_TREND_ANSWERS + "개보다 적은 게임 " + left + "번은 이 비교에서 뺐습니다.)"
+      ? " (답이 " + MIN_TREND_ANSWERS + "개보다 적은 게임 " + left + "회는 이 비교에서 뺐습니다.)"
       : "";
   if (Math.abs(change) < SIMILAR_POINTS) {
     return start + "와 비슷합니다." + leftOut;
   }
   return (
-    start + "보다 " + Math.abs(change) + "%p " + (change > 0 ? "높습니다." : "낮습니다.") + leftOut
+    start + "보다 " + Math.abs(change) + "%포인트 " + (change > 0 ? "높습니다." : "낮습니다.") + leftOut
   );
 }
 

@@ -22,6 +22,7 @@ const FILES = [
   "./medicines.js",
   "./medicines.css",
   "./pairing.js",
+  "./slow_feedback.js",
   "./pairing.css",
   "./outbox.js",
   "./favicon.svg",

@@ -40,6 +40,10 @@ class HostPage {
     // Tells the page the level (1-based) the player has just finished, so it can offer to
     // go on from the next one on a later visit. A page without it ignores it.
     virtual void level_finished(int /*level*/) {}
+    // The next pending setting word ("slow:1", "slow:0", "keys"), apart from the action
+    // words so that a setting never takes a button's place; nothing when none waits or the
+    // page has no such queue.
+    virtual std::optional<std::string> consume_setting() { return std::nullopt; }
     // The player's medicine list the next game uses, as the page's JSON text (`null` for
     // none); nothing when the page keeps no list or could not say.
     virtual std::optional<std::string> medicines_json() { return std::nullopt; }

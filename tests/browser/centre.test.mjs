@@ -328,7 +328,7 @@ test("a revoked tablet keeps its records and sends them after a new pairing", { 
     const { page } = tablet;
     await shortGame(page, 1);
     await page.locator("#pair-button").waitFor({ state: "visible", timeout: 30000 });
-    assert.match(await page.locator("#pair-notice").textContent(), /연결이 끊겼습니다/);
+    assert.match(await page.locator("#pair-notice").textContent(), /연결이 끊겼어요/);
     assert.ok((await outboxCount(page)) >= 2, "the revoked tablet keeps its records");
     assert.equal(rowsOf((await serverFiles(players.younghee)).sessions).length, before);
 
@@ -379,6 +379,54 @@ test("a record the server refuses is set aside and holds up none of the others",
     await outboxCountIs(page, "=== 1");
   } finally {
     await tablet.close();
+  }
+});
+
+test("천천히 보기 set on the dashboard is what a paired tablet plays with for that player", { skip }, async () => {
+  const admin = await openBrowser(DESKTOP);
+  const tablet = await pairedTablet("김영희");
+  try {
+    const { page } = admin;
+    await page.goto(centre.url + "dashboard");
+    await page.locator("#login").fill(ADMIN.login);
+    await page.locator("#password").fill(ADMIN.password);
+    await page.locator("#sign-in-button").click();
+    await page.locator(".player-link", { hasText: "김영희" }).click();
+    const slow = page.locator("#slow-feedback-button");
+    await slow.waitFor({ state: "visible" });
+    assert.equal(await slow.getAttribute("aria-pressed"), "false");
+    await slow.click();
+    await page.waitForFunction(
+      () =>
+        document.getElementById("manage-message").textContent === "천천히 보기를 켰습니다." &&
+        document.getElementById("slow-feedback-button").getAttribute("aria-pressed") === "true",
+    );
+
+    // The tablet follows once it is back on the start screen.
+    const game = tablet.page;
+    await game.locator("#guide-button").click();
+    await game.locator("#dialog-primary").click();
+    await game.waitForFunction(() => document.getElementById("slow-button").getAttribute("aria-pressed") === "true");
+    await startAndRead(game);
+    await game.keyboard.press("Space");
+    await game.waitForFunction(() => document.querySelectorAll(".option").length >= 4);
+    await readTheScreen(game);
+    await game.keyboard.press("Space");
+    await game.locator("#toast-next").waitFor({ state: "visible" });
+    // The player's own choice on the start screen holds until the caregiver changes it.
+    await game.locator("#toast-next").click();
+    await game.locator("#stop-button").click();
+    await game.locator("#confirm-stop").click();
+    await game.locator("#slow-button").click();
+    assert.equal(await game.locator("#slow-button").getAttribute("aria-pressed"), "false");
+    await game.locator("#guide-button").click();
+    await game.locator("#dialog-primary").click();
+    await game.locator("#menu").waitFor({ state: "visible" });
+    await readTheScreen(game);
+    assert.equal(await game.locator("#slow-button").getAttribute("aria-pressed"), "false");
+  } finally {
+    await tablet.close();
+    await admin.close();
   }
 });
 
@@ -496,7 +544,7 @@ test("a caregiver signs in on a phone, sees both players' trends, and downloads 
       items.map((item) => [item.querySelector(".player-name").textContent, item.querySelector(".trend").textContent]),
     );
     const trendOf = Object.fromEntries(cards);
-    assert.equal(trendOf["박철수"], "최근 2주 정답률 95%, 처음 2주(75%)보다 20%p 높습니다.");
+    assert.equal(trendOf["박철수"], "최근 2주 정답률 95%, 처음 2주(75%)보다 20%포인트 높습니다.");
     assert.ok(Object.hasOwn(trendOf, HOSTILE), `the hostile name shown as text: ${JSON.stringify(cards)}`);
     assert.match(trendOf[HOSTILE], /정답률|기록/);
     assert.equal(await page.locator("#player-list script").count(), 0);
@@ -512,7 +560,7 @@ test("a caregiver signs in on a phone, sees both players' trends, and downloads 
     // The full report, fed from the server, and back.
     await page.locator("#report-link").click();
     await page.locator("#report").waitFor({ state: "visible" });
-    assert.equal(await page.locator("#trend").textContent(), "최근 2주 정답률 95%, 처음 2주(75%)보다 20%p 높습니다.");
+    assert.equal(await page.locator("#trend").textContent(), "최근 2주 정답률 95%, 처음 2주(75%)보다 20%포인트 높습니다.");
     assert.equal(await page.locator("#sessions tbody tr").count(), 2);
     assert.equal(await page.locator("#person-name").inputValue(), "박철수");
     await assertReachable(page, "the player's report");

@@ -190,7 +190,7 @@ test("mouse and keyboard: guide, level 1 all correct, level 2, a stopped record 
     await page.locator("#menu").waitFor({ state: "visible" });
     await page.locator("#download-button").click();
     // The records are read from the browser's storage, so the message comes a moment later.
-    await page.locator("#records-message", { hasText: "아직 저장된 기록이 없습니다" }).waitFor();
+    await page.locator("#records-message", { hasText: "아직 저장된 기록이 없어요" }).waitFor();
 
     await page.locator("#start-button").click();
     const rules = await startAndStudy(page, 1, "keyboard");
@@ -427,12 +427,15 @@ test("keyboard only on a desktop: every menu button by Tab, a whole level, answe
     await page.keyboard.press("Tab");
     await page.keyboard.press("Shift+Tab");
     const reached = [await focused()];
-    for (let i = 0; i < 5; i++) {
+    for (let i = 0; i < 8; i++) {
       await page.keyboard.press("Tab");
       reached.push(await focused());
     }
     assert.deepEqual(reached, [
       { id: "start-button", ring: true },
+      { id: "text-large", ring: true },
+      { id: "text-normal", ring: true },
+      { id: "slow-button", ring: true },
       { id: "guide-button", ring: true },
       { id: "medicines-button", ring: true },
       { id: "download-button", ring: true },

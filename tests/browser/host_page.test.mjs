@@ -343,7 +343,7 @@ test("menu: one big start, presses kept off the canvas, records offered as a fil
     assert.deepEqual(await takeActions(page), ["guide"], "the guide button opens the guide only");
     await page.locator("#download-button").tap();
     // The records are read from the browser's storage, so the message comes a moment later.
-    await page.locator("#records-message", { hasText: "아직 저장된 기록이 없습니다" }).waitFor();
+    await page.locator("#records-message", { hasText: "아직 저장된 기록이 없어요" }).waitFor();
     assert.deepEqual(await takeActions(page), [], "the records start nothing");
 
     // Each file as its records were kept, byte for byte: no mark added to the session file,
@@ -351,10 +351,10 @@ test("menu: one big start, presses kept off the canvas, records offered as a fil
     const files = [
       ["#download-button", SESSION_FILE, "game,status,started_at\r\n",
        ["vantel_55_medication_prospective,stopped,2024-01-01T10:00:00\r\n"],
-       "기록 1건을 내려받았습니다."],
+       "게임 기록 1건을 내려받았어요."],
       ["#download-answers-button", ANSWER_FILE, "\ufeffsession_started_at,level,medicine\r\n",
        ["2024-01-01T10:00:00,1,혈압약\r\n", "2024-01-01T10:00:00,1,\"약, 가\"\r\n"],
-       "문항별 기록 2건을 내려받았습니다."],
+       "문항별 기록 2건을 내려받았어요."],
     ];
     for (const [button, file, header, rows, message] of files) {
       await page.evaluate(
@@ -502,7 +502,7 @@ test("without the game file the page says so in Korean", async () => {
     await page.goto(server.url);
     const notice = page.locator("#notice[role=alert]");
     await notice.waitFor({ state: "visible" });
-    assert.match(await notice.textContent(), /게임 파일을 불러오지 못했습니다/);
+    assert.match(await notice.textContent(), /게임 파일을 불러오지 못했어요/);
     assert.equal(await page.locator("#loading").isVisible(), false);
   } finally {
     await close();
@@ -582,7 +582,7 @@ test("double tap: the second tap of a page button or on a new medicine list stay
 });
 
 test("answers: buttons named by their text, chosen by a click or a tap, marked while the toast shows", async () => {
-  for (const options of [TABLET, { ...PHONE_PORTRAIT, viewport: { width: 844, height: 390 } }]) {
+  for (const options of [TABLET, { ...PHONE_PORTRAIT, viewport: { width: 768, height: 1024 } }]) {
     const { page, errors, close } = await openPage(options);
     const name = `${options.viewport.width}px`;
     try {
@@ -719,7 +719,7 @@ test("keyboard: Tab reaches every menu button with a visible ring, I opens the g
         };
       });
     const reached = [await focused()];
-    for (let i = 0; i < 6; i++) {
+    for (let i = 0; i < 9; i++) {
       await page.keyboard.press("Tab");
       reached.push(await focused());
     }
@@ -728,6 +728,9 @@ test("keyboard: Tab reaches every menu button with a visible ring, I opens the g
       [
         "start-button",
         "continue-button",
+        "text-large",
+        "text-normal",
+        "slow-button",
         "guide-button",
         "medicines-button",
         "download-button",

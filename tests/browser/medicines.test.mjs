@@ -85,7 +85,7 @@ async function fillList(page, list, how) {
   }
   for (let i = 0; i < list.length; i++) {
     const row = rows(page).nth(i);
-    await row.getByLabel("약 이름").fill(list[i].name);
+    await row.getByLabel("이름").fill(list[i].name);
     await row.getByLabel("때").selectOption(list[i].time);
     await row.getByLabel("규칙").selectOption(list[i].rule);
   }
@@ -144,7 +144,7 @@ async function downloadAnswers(page) {
 test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile names refused", async () => {
   const { page, errors, close } = await openGame(PHONE_PORTRAIT, standInServer);
   try {
-    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 기본 약으로 연습합니다.");
+    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 기본 약으로 연습해요.");
     await page.locator("#medicines-button").tap();
     await page.locator("#medicines-page").waitFor({ state: "visible" });
     assert.equal(await page.locator("#menu").isVisible(), true, "the start screen stays under it");
@@ -164,7 +164,7 @@ test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile 
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
     const row = rows(page).nth(2);
     assert.deepEqual(
-      [await row.getByLabel("약 이름").inputValue(), await row.getByLabel("때").inputValue(), await row.getByLabel("규칙").inputValue()],
+      [await row.getByLabel("이름").inputValue(), await row.getByLabel("때").inputValue(), await row.getByLabel("규칙").inputValue()],
       ["수면제", "밤", "자기 전"],
     );
     assert.deepEqual(await row.locator("select").first().locator("option").allTextContents(), ["아침", "낮", "저녁", "밤"]);
@@ -173,20 +173,20 @@ test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile 
     // Hostile names, typed into the third row: each refused with its Korean reason, the
     // list kept as it was, nothing run or drawn as markup.
     const hostile = [
-      ["<img src=x onerror=alert(1)>", "3번째 약: 약 이름은 12자까지 쓸 수 있습니다."],
-      ["<b>약</b>", "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다."],
-      ["수면제,당뇨", "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다."],
-      ['수면"제', "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다."],
-      ["가".repeat(200), "3번째 약: 약 이름은 12자까지 쓸 수 있습니다."],
-      ["수면\u0007제", "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다."],
+      ["<img src=x onerror=alert(1)>", "3번째 약: 약 이름은 12자까지 쓸 수 있어요."],
+      ["<b>약</b>", "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요."],
+      ["수면제,당뇨", "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요."],
+      ['수면"제', "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요."],
+      ["가".repeat(200), "3번째 약: 약 이름은 12자까지 쓸 수 있어요."],
+      ["수면\u0007제", "3번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요."],
       ["  ", "3번째 약: 약 이름을 적어 주세요."],
-      ["혈압약", "3번째 약: 1번째 약과 이름이 같습니다. 이름을 다르게 적어 주세요."],
+      ["혈압약", "3번째 약: 1번째 약과 이름이 같아요. 이름을 다르게 적어 주세요."],
     ];
     for (const [name, reason] of hostile) {
-      await row.getByLabel("약 이름").fill(name);
+      await row.getByLabel("이름").fill(name);
       await page.locator("#medicines-save").tap();
       assert.equal(await page.locator("#medicines-message").textContent(), reason, name);
-      assert.equal(await row.getByLabel("약 이름").getAttribute("aria-invalid"), "true", name);
+      assert.equal(await row.getByLabel("이름").getAttribute("aria-invalid"), "true", name);
       assert.equal(await page.locator("#medicines-page").isVisible(), true, name);
     }
     assert.equal(await page.locator("#medicines-page img, #medicines-page b").count(), 0);
@@ -211,26 +211,26 @@ test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile 
     });
     assert.deepEqual(reasons, [
       "",
-      "2번째 약: 약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.",
-      "9번째 약: 약은 8개까지 정할 수 있습니다.",
+      "2번째 약: 약은 2가지 이상 있어야 해요. 한 가지를 더 적어 주세요.",
+      "9번째 약: 약은 8가지까지 정할 수 있어요.",
       "",
       "",
-      "2번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다.",
-      "2번째 약: 약 이름에 읽을 수 없는 글자가 있습니다.",
-      "2번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다.",
-      "2번째 약: 때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.",
+      "2번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요.",
+      "2번째 약: 약 이름에 읽을 수 없는 글자가 있어요.",
+      "2번째 약: 약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요.",
+      "2번째 약: 먹는 때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.",
       "2번째 약: 규칙은 식전, 식후, 자기 전 가운데 하나를 골라 주세요.",
     ]);
 
-    // 삭제 takes a row away; with one row left the list is too short to keep.
-    await row.getByLabel("약 이름").fill("수면제");
+    // 빼기 takes a row away; with one row left the list is too short to keep.
+    await row.getByLabel("이름").fill("수면제");
     await rows(page).nth(1).locator(".medicine-remove").tap();
     await rows(page).nth(1).locator(".medicine-remove").tap();
     assert.equal(await rows(page).count(), 1);
     await page.locator("#medicines-save").tap();
     assert.equal(
       await page.locator("#medicines-message").textContent(),
-      "2번째 약: 약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.",
+      "2번째 약: 약은 2가지 이상 있어야 해요. 한 가지를 더 적어 주세요.",
     );
     await fillList(page, OWN, "touch");
     await page.locator("#medicines-save").tap();
@@ -240,7 +240,7 @@ test("내 약 목록 on a phone: large labelled rows, the game's rules, hostile 
     await page.locator("#menu-start-line").tap();
     assert.equal(await page.evaluate(() => window.__nobraGameUi.consumeAction()), null);
     await backOnTheStartScreen(page);
-    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 내 약 3가지로 연습합니다.");
+    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 내 약 3가지로 연습해요.");
     assert.deepEqual(await page.evaluate(() => window.ByeorisomMedicines.current()), OWN);
     await screenshot(page, "medicines-menu-phone");
     await page.locator("#menu-start-line").tap();
@@ -303,7 +303,7 @@ test("a game plays the list: study screens, answers file and report; 되돌리�
     await page.locator("#medicines-button").click();
     await page.locator("#medicines-reset").click();
     await page.locator("#medicines-page").waitFor({ state: "hidden" });
-    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 기본 약으로 연습합니다.");
+    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 기본 약으로 연습해요.");
     assert.equal(await page.evaluate(() => window.ByeorisomMedicines.current()), null);
     await backOnTheStartScreen(page);
     // New games draw from the built-in table again: its names with its rules, and some
@@ -362,7 +362,7 @@ test("the game checks the page's list again: a list that breaks the rules plays 
         { name: "비타민·철분", time: "밤", rule: "자기 전" },
       ]),
     );
-    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 내 약 2가지로 연습합니다.");
+    assert.equal(await page.locator("#medicines-summary").textContent(), "지금은 내 약 2가지로 연습해요.");
     await page.locator("#start-button").click();
     const rules = await studyRules(page, 1);
     assert.deepEqual(
@@ -376,7 +376,7 @@ test("the game checks the page's list again: a list that breaks the rules plays 
     await page.locator("#menu").waitFor({ state: "visible" });
     // The player's list is shown but not changed on the tablet.
     await page.locator("#medicines-button").click();
-    assert.equal(await rows(page).nth(0).getByLabel("약 이름").isDisabled(), true);
+    assert.equal(await rows(page).nth(0).getByLabel("이름").isDisabled(), true);
     assert.equal(await page.locator("#medicines-save").isVisible(), false);
     await page.keyboard.press("Escape");
     await page.locator("#medicines-page").waitFor({ state: "hidden" });

@@ -87,6 +87,7 @@ const GUIDE_DIALOG = payload({
   primaryLabel: "메인으로",
 });
 const SIDEWAYS = { ...PHONE_PORTRAIT, viewport: { width: 844, height: 390 } };
+const TABLET_UPRIGHT = { ...PHONE_PORTRAIT, viewport: { width: 768, height: 1024 } };
 
 let server;
 before(async () => {
@@ -259,8 +260,8 @@ test("a phone held upright: the page's own large text and buttons, stacked; the 
   }
 });
 
-test("a phone held sideways and a tablet keep the scaled game screen", async () => {
-  for (const options of [SIDEWAYS, DESKTOP]) {
+test("a tablet keeps the scaled game screen, held either way", async () => {
+  for (const options of [TABLET_UPRIGHT, DESKTOP]) {
     const { page, errors, close } = await openPage(options);
     try {
       await setState(page, QUESTION);
@@ -339,8 +340,9 @@ test("a default font size of 28 px: the menu, dialogs and play texts grow, nothi
       assert.ok(large[key] > small[key], `${options.viewport.width}px ${key}: ${small[key]} then ${large[key]}`);
     }
   }
-  // On a phone held sideways the game's texts would stay small: the page lays them out.
-  assert.equal(sizes["844x390 at 16px"].stacked, false);
+  // On a phone held sideways the game's texts would draw under 18 px: the page lays them
+  // out at any font size.
+  assert.equal(sizes["844x390 at 16px"].stacked, true);
   assert.equal(sizes["844x390 at 28px"].stacked, true);
   assert.ok(sizes["844x390 at 28px"]["answer 아침 식후"] >= 28 * 1.25);
 
@@ -396,7 +398,8 @@ test("글자 크게 / 보통 on the menu: the page's texts grow, and the choice 
     await page.waitForFunction(() => window.__standInLoaded === true);
     await setState(page, MENU);
     assert.deepEqual(await state(), large, "kept across visits");
-    // On a tablet-sized sideways phone, the larger text takes the page's own layout.
+    // On a phone held sideways the game's screen would draw its texts under 18 px: the
+    // page lays the play screens out itself at either size.
     await page.setViewportSize({ width: 844, height: 390 });
     await setState(page, QUESTION);
     assert.ok(await isStacked(page));
@@ -404,7 +407,7 @@ test("글자 크게 / 보통 on the menu: the page's texts grow, and the choice 
     await page.getByRole("button", { name: "보통" }).tap();
     assert.deepEqual((await state()).pressed, ["보통"]);
     await setState(page, QUESTION);
-    assert.equal(await isStacked(page), false);
+    assert.equal(await isStacked(page), true);
     assert.deepEqual(errors, []);
   } finally {
     await close();

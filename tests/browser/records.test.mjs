@@ -23,7 +23,7 @@ const ANSWER_HEADER =
   "\ufeffsession_started_at,level,question,kind,medicine,chosen,answer,correct,response_ms";
 
 const DOWNLOAD_UNREADABLE =
-  "저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 화면을 새로 고친 뒤 다시 눌러 주세요.";
+  "저장된 기록을 지금은 읽지 못했어요. 지워진 기록은 없어요. 화면을 새로 고친 뒤 다시 눌러 주세요.";
 const REPORT_UNREADABLE =
   "이 브라우저에 저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 잠시 뒤 화면을 새로 고쳐 보세요.";
 

@@ -17,8 +17,8 @@ import {
 
 const HOUR_MS = 60 * 60 * 1000;
 const UNKEPT_NOTICE =
-  "지금은 이 브라우저에 기록을 저장하지 못하고 있습니다. 게임은 계속하셔도 됩니다. " +
-  "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장합니다.확인";
+  "지금은 이 브라우저에 기록을 저장하지 못하고 있어요. 게임은 계속하셔도 돼요. " +
+  "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장해요.확인";
 
 // An old browser: no Web Locks, and a wall clock the test can move forward (kept in
 // localStorage, so every tab and every load reads the same time).

@@ -34,15 +34,15 @@ const MESSAGES = {
   unknownHeader:
     "벼리솜 기록 파일이 아닌 것 같습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 파일을 골라 주세요.",
   onlyAnswers:
-    "답 기록 파일만 있습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 게임 기록 파일도 함께 골라 주세요.",
+    "문항별 기록 파일만 있습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 게임 기록 파일도 함께 골라 주세요.",
   storedNone:
     "이 브라우저에 저장된 기록이 없습니다. 이 브라우저에서 게임을 한 번 하고 나면 기록이 생깁니다.",
   storedUnreadable:
       "이 브라우저에 저장된 기록을 지금은 읽지 못했습니다. 지워진 기록은 없습니다. 잠시 뒤 화면을 새로 고쳐 보세요.",
   needAnswerLog:
-    "규칙 종류별·약별 정답률과 응답 시간은 답 기록 파일(vantel_55_medication_prospective_answers.csv)이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
+    "규칙 종류별·약별 정답률과 응답 시간은 문항별 기록 파일(vantel_55_medication_prospective_answers.csv)이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
   sessionRowsSkipped: (count) => `게임 기록 파일에서 형식이 맞지 않는 ${count}줄을 건너뛰었습니다.`,
-  answerRowsSkipped: (count) => `답 기록 파일에서 형식이 맞지 않는 ${count}줄을 건너뛰었습니다.`,
+  answerRowsSkipped: (count) => `문항별 기록 파일에서 형식이 맞지 않는 ${count}줄을 건너뛰었습니다.`,
 };
 
 // The table of sessions_few.csv: number, date and time, minutes, result, right, wrong,
@@ -58,7 +58,7 @@ const FEW_ROWS = [
 // What the eight weeks of play must show (worked out by hand from the generated files).
 // The game of two answers is in the totals but not in the two weeks compared, and it says so.
 const EIGHT_WEEKS_TREND =
-  "최근 2주 정답률 64%, 처음 2주(85%)보다 21%p 낮습니다. (답이 5개보다 적은 게임 1번은 이 비교에서 뺐습니다.)";
+  "최근 2주 정답률 64%, 처음 2주(85%)보다 21%포인트 낮습니다. (답이 5개보다 적은 게임 1회는 이 비교에서 뺐습니다.)";
 const EIGHT_WEEKS_KINDS = [
   ["시간", "80%", "1013 / 1265개"],
   ["식사 규칙 (식전·식후·자기 전)", "74%", "784 / 1053개"],
@@ -262,7 +262,7 @@ test("a few sessions: table rows, points on a date axis, weekly minutes and tota
       average: ["24분", "게임 한 번에 걸린 시간"],
       answers: ["330개", "맞음 271", "틀림 59"],
       accuracy: ["82%", "맞힌 답의 비율"],
-      level: ["—", "답 기록이 있어야 알 수 있음"],
+      level: ["—", "문항별 기록이 있어야 알 수 있음"],
     });
     // Without the answer log its sections say what they need, in Korean.
     assert.equal(report.details, false);

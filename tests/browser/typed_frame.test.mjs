@@ -56,6 +56,9 @@ test("the page is told each screen, toast and chosen answer by name", async () =
       levelCount: FACTS.levelCount,
       chosenOption: -1,
       ringedOption: -1,
+      correctOption: -1,
+      ringShown: false,
+      toastWaits: false,
     });
     assert.equal(JSON.parse(study.text).hudVisible, true, "the state text goes on as before");
 
@@ -70,6 +73,9 @@ test("the page is told each screen, toast and chosen answer by name", async () =
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     const feedback = await offerOn(page, "feedback");
     assert.equal(feedback.frame.chosenOption, 1);
+    // The right answer comes with every answer; the ring shows once a key was pressed.
+    assert.equal(feedback.frame.correctOption === 1, feedback.frame.toastKind === "good");
+    assert.equal(question.frame.ringShown, true, "Space went on from the medicines");
     assert.ok(["good", "bad"].includes(feedback.frame.toastKind), feedback.frame.toastKind);
     assert.equal(
       JSON.parse(feedback.text).toastText,

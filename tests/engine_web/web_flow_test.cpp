@@ -31,6 +31,7 @@ const std::string MENU_TEXT =
 class FakeHostPage : public HostPage {
   public:
     std::deque<std::string> actions;
+    std::deque<std::string> settings;  // the page's setting words, a queue of their own
     bool bridge = true;
     bool set_state_fails = false;
     std::vector<std::string> offered;
@@ -53,6 +54,14 @@ class FakeHostPage : public HostPage {
         }
         std::string word = actions.front();
         actions.pop_front();
+        return word;
+    }
+    std::optional<std::string> consume_setting() override {
+        if (!bridge || settings.empty()) {
+            return std::nullopt;
+        }
+        std::string word = settings.front();
+        settings.pop_front();
         return word;
     }
     bool set_state(const std::string& json_text, const std::string& frame_json) override {
@@ -579,6 +588,49 @@ TEST_F(WebFlow, LeavingFramesOutShowsExactlyWhatDrawingEveryFrameShows) {
     run(3, word("menu"));
     run(3, word("continue:7"));
     EXPECT_LT(game->overlay()->frames_drawn(), twin->overlay()->frames_drawn() / 4);
+}
+
+// 천천히 보기 and the keyboard ring, set by the page's own queue of settings: taken in the
+// frame they arrive, before the action word, without moving the keyboard to the canvas.
+// The toast then waits after its 59 frames, the typed frame says so, and the page's 다음
+// moves on; a late 다음 while a question shows is dropped.
+TEST_F(WebFlow, SettingsFromThePageHoldTheToastUntilNextAndShowTheRing) {
+    host.settings = {"slow:1", "keys"};
+    step();
+    EXPECT_TRUE(game->slow_feedback);
+    EXPECT_TRUE(game->keys_seen);
+    EXPECT_EQ(host.focus_calls, 0) << "a setting leaves the keyboard where it is";
+    EXPECT_NE(host.frames.back().find("\"ringShown\": true"), std::string::npos)
+        << host.frames.back();
+
+    host.actions.push_back("start");
+    step();
+    push_key(SDLK_SPACE);
+    step();
+    ASSERT_TRUE(answering());
+    push_key(SDLK_RETURN);
+    step();
+    ASSERT_EQ(game->state, GameState::feedback);
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        step();
+    }
+    ASSERT_EQ(game->state, GameState::feedback) << "the toast waits for 다음";
+    EXPECT_NE(host.frames.back().find("\"toastWaits\": true"), std::string::npos)
+        << host.frames.back();
+    EXPECT_EQ(host.frames.back().find("\"correctOption\": -1"), std::string::npos)
+        << host.frames.back();
+    host.actions.push_back("next");
+    step();
+    EXPECT_TRUE(answering()) << "다음 brings the next question";
+    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
+    host.actions.push_back("next");
+    step();
+    EXPECT_TRUE(answering()) << "a late 다음 is dropped";
+
+    // Off again: the next toast runs its 59 frames and the game goes on by itself.
+    host.settings = {"slow:0"};
+    step();
+    ASSERT_NO_FATAL_FAILURE(answer(true));
 }
 
 }  // namespace

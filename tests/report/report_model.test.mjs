@@ -69,16 +69,16 @@ const MESSAGES = {
   unknownHeader:
     "벼리솜 기록 파일이 아닌 것 같습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 파일을 골라 주세요.",
   onlyAnswers:
-    "답 기록 파일만 있습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 게임 기록 파일도 함께 골라 주세요.",
+    "문항별 기록 파일만 있습니다. 이름이 vantel_55_medication_prospective_sessions.csv 인 게임 기록 파일도 함께 골라 주세요.",
   semicolons:
     "이 파일은 항목이 쉼표(,)가 아니라 세미콜론(;)으로 나뉘어 저장되어 있어 읽을 수 없습니다. " +
     "표 계산 프로그램에서 '다른 이름으로 저장'을 눌러 'CSV UTF-8 (쉼표로 분리)' 형식으로 다시 " +
-    "저장하시거나, 게임 화면의 '기록 내려받기'로 받은 원래 파일을 골라 주세요.",
+    "저장하시거나, 게임 화면에서 내려받은 원래 파일을 골라 주세요.",
   noReadableRows: "읽을 수 있는 게임 기록이 없습니다.",
   needAnswerLog:
-    "규칙 종류별·약별 정답률과 응답 시간은 답 기록 파일(vantel_55_medication_prospective_answers.csv)이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
-  answerLogEmpty: "답 기록 파일에 아직 읽을 수 있는 답이 없습니다.",
-  noAccuracyPoints: "정답률을 낼 수 있는 게임이 없습니다. (답한 문제가 있는 게임만 그립니다.)",
+    "규칙 종류별·약별 정답률과 응답 시간은 문항별 기록 파일(vantel_55_medication_prospective_answers.csv)이 있어야 보여 드릴 수 있습니다. 게임 기록 파일과 함께 골라 주세요.",
+  answerLogEmpty: "문항별 기록 파일에 아직 읽을 수 있는 답이 없습니다.",
+  noAccuracyPoints: "정답률을 낼 수 있는 게임이 없습니다. (답한 문항이 있는 게임만 그립니다.)",
   storedNone:
     "이 브라우저에 저장된 기록이 없습니다. 이 브라우저에서 게임을 한 번 하고 나면 기록이 생깁니다.",
   noFiles: "고른 곳에 CSV 파일이 없습니다. 벼리솜 기록 파일이 있는 폴더를 골라 주세요.",
@@ -87,7 +87,7 @@ const MESSAGES = {
 const EARLY = (percent) =>
   `기록이 4주가 되지 않아 처음과 최근을 견주기는 이릅니다. 지금까지의 정답률은 ${percent}%입니다.`;
 const EIGHT_WEEKS_TREND =
-  "최근 2주 정답률 64%, 처음 2주(85%)보다 21%p 낮습니다. (답이 5개보다 적은 게임 1번은 이 비교에서 뺐습니다.)";
+  "최근 2주 정답률 64%, 처음 2주(85%)보다 21%포인트 낮습니다. (답이 5개보다 적은 게임 1회는 이 비교에서 뺐습니다.)";
 
 test("files that cannot make a report: the Korean message in its place, and why", () => {
   const csv = (text) => ({ name: "기록.csv", text });
@@ -300,7 +300,7 @@ test("a few sessions: rows, period, totals and the note for a missing answer log
     average: ["24분", "게임 한 번에 걸린 시간"],
     answers: ["330개", "맞음 271", "틀림 59"],
     accuracy: ["82%", "맞힌 답의 비율"],
-    level: ["—", "답 기록이 있어야 알 수 있음"],
+    level: ["—", "문항별 기록이 있어야 알 수 있음"],
   });
   assert.equal(report.details, null);
   assert.equal(report.notes.answersMissing, MESSAGES.needAnswerLog);
@@ -341,13 +341,13 @@ test("the trend in words: improving, lower, about the same, or why it cannot be 
     [
       "improving",
       [sessionFile([[day(0), 60, 40], [day(27), 90, 10]])],
-      "최근 2주 정답률 90%, 처음 2주(60%)보다 30%p 높습니다.",
+      "최근 2주 정답률 90%, 처음 2주(60%)보다 30%포인트 높습니다.",
     ],
     ["a day short of four weeks", [sessionFile([[day(0), 60, 40], [day(26), 90, 10]])], EARLY(75)],
     [
       "answers pooled, not percentages averaged",
       [sessionFile([[day(0), 10, 0], [day(3), 40, 60], [day(27), 90, 10]])],
-      "최근 2주 정답률 90%, 처음 2주(45%)보다 45%p 높습니다.",
+      "최근 2주 정답률 90%, 처음 2주(45%)보다 45%포인트 높습니다.",
     ],
     [
       "four points apart is about the same",
@@ -357,12 +357,12 @@ test("the trend in words: improving, lower, about the same, or why it cannot be 
     [
       "five points apart is said",
       [sessionFile([[day(0), 80, 20], [day(30), 75, 25]])],
-      "최근 2주 정답률 75%, 처음 2주(80%)보다 5%p 낮습니다.",
+      "최근 2주 정답률 75%, 처음 2주(80%)보다 5%포인트 낮습니다.",
     ],
     [
       "too few answers in the first two weeks",
       [sessionFile([[day(0), 10, 5], [day(27), 90, 10]])],
-      "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 87%입니다.",
+      "처음 2주나 최근 2주에 답한 문항이 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 87%입니다.",
     ],
     [
       "weeks counted from the first game of five answers",
@@ -408,7 +408,7 @@ test("the whole-time accuracy in the sentence is the one in the totals box", () 
   }
   assert.equal(
     shown([apart]).trend,
-    "처음 2주나 최근 2주에 답한 문제가 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 71%입니다.",
+    "처음 2주나 최근 2주에 답한 문항이 적어 정답률의 흐름을 말하기 어렵습니다. 전체 정답률은 71%입니다.",
   );
 });
 
@@ -657,7 +657,7 @@ test("answer rows the game would not write are skipped and counted; an empty log
   const sessions = sessionFile([["2026-09-07T13:07:01", 1, 0]]);
   const log = (rows) => ({ name: "답.csv", text: ANSWER_HEADER + rows.join("\r\n") });
   let report = shown([sessions, log([good, ...bad])]);
-  assert.equal(report.notes.answerSkipped, "답 기록 파일에서 형식이 맞지 않는 8줄을 건너뛰었습니다.");
+  assert.equal(report.notes.answerSkipped, "문항별 기록 파일에서 형식이 맞지 않는 8줄을 건너뛰었습니다.");
   assert.deepEqual(
     report.details.byKind.map((row) => row.count),
     ["1 / 1개"],
@@ -666,7 +666,7 @@ test("answer rows the game would not write are skipped and counted; an empty log
   report = shown([sessions, log(bad)]);
   assert.equal(report.details, null);
   assert.equal(report.notes.answersMissing, MESSAGES.answerLogEmpty);
-  assert.deepEqual(report.totals.level, { value: "—", lines: ["답 기록이 있어야 알 수 있음"] });
+  assert.deepEqual(report.totals.level, { value: "—", lines: ["문항별 기록이 있어야 알 수 있음"] });
 });
 
 test("the dashboard's summary of a session file, or null for any other text", () => {
