@@ -15,6 +15,7 @@
 #include "local_time.hpp"
 #include "record_lines.hpp"
 #include "server_process.hpp"
+#include "sign_in_limits.hpp"
 
 namespace byeorisom::server {
 namespace {
@@ -193,14 +194,25 @@ TEST_P(Accounts, TheOwnerSignsInFromElsewhereWhileTheGuesserIsLockedOut) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(status(attempt("guess" + std::to_string(i), "wrong-one", "203.0.113.20")), 401);
     }
+    // Five more failures there, as the database sees them: the wait has grown to its longest.
+    const std::string address_key = sign_in_keys("", "203.0.113.20").address;
+    connect(database_)->run(
+        "INSERT INTO sign_in_failures (key_hash, at) SELECT key_hash, at FROM sign_in_failures "
+        "WHERE key_hash = $1",
+        {address_key});
     const auto waiting = attempt("kim", password("kim"), "203.0.113.20");
     ASSERT_TRUE(waiting);
     EXPECT_EQ(waiting->status, 429);
-    EXPECT_EQ(waiting->get_header_value("Retry-After"), "1");
-    EXPECT_NE(json::parse(waiting->body)["error"].get<std::string>().find("1초"),
-              std::string::npos);
+    const std::string retry = waiting->get_header_value("Retry-After");
+    ASSERT_FALSE(retry.empty());
+    EXPECT_GE(std::stoi(retry), 10) << "seconds, not minutes: the owner is slowed, not shut out";
+    EXPECT_LE(std::stoi(retry), SignInLimits{}.longest_wait_seconds);
+    EXPECT_NE(json::parse(waiting->body)["error"].get<std::string>().find(retry + "초"),
+              std::string::npos)
+        << waiting->body;
     // The wait over (as the database sees it), the right password goes through.
-    connect(database_)->run("UPDATE sign_in_failures SET at = at - 2");
+    connect(database_)->run("UPDATE sign_in_failures SET at = at - 21 WHERE key_hash = $1",
+                            {address_key});
     EXPECT_EQ(status(attempt("kim", password("kim"), "203.0.113.20")), 200);
 }
 
@@ -534,9 +546,15 @@ TEST_P(Accounts, ABackupTakenWhileTwentyTabletsSendHoldsEveryAcknowledgedRecord)
             }
         });
     }
-    while (batches < 40) {
-        std::this_thread::yield();
-    }
+    // Until `count` batches are acknowledged, a minute at most.
+    const auto acknowledged_at_least = [&](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (batches < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return batches >= count;
+    };
+    EXPECT_TRUE(acknowledged_at_least(40));
     std::set<std::string> before;
     {
         const std::lock_guard lock(acknowledged_lock);
@@ -545,9 +563,7 @@ TEST_P(Accounts, ABackupTakenWhileTwentyTabletsSendHoldsEveryAcknowledgedRecord)
     const std::filesystem::path copy = folder_.path() / "backup.sqlite3";
     const auto backup = testing::run_cli({"backup", copy.string(), "--database", database_});
     const int after_backup = batches;
-    while (batches < after_backup + 20) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(acknowledged_at_least(after_backup + 20)) << "the tablets went on after the backup";
     stop = true;
     for (std::thread& tablet : tablets) {
         tablet.join();
