@@ -382,6 +382,49 @@ test("a record the server refuses is set aside and holds up none of the others",
   }
 });
 
+test("누구세요?: the name buttons stand apart and centred at every size", { skip }, async () => {
+  for (const viewport of [
+    { width: 1280, height: 800 },
+    { width: 800, height: 1280 },
+    { width: 390, height: 844 },
+    { width: 844, height: 390 },
+  ]) {
+    const tablet = await openBrowser({ ...PHONE_PORTRAIT, viewport });
+    const { page } = tablet;
+    const name = `${viewport.width}x${viewport.height}`;
+    try {
+      await needGame();
+      await page.goto(centre.url);
+      await page.locator("#pair-button").waitFor({ state: "visible" });
+      await enterCode(page, await centre.pairCode());
+      await page.locator(".who-name").nth(1).waitFor();
+      const { boxes, box } = await page.evaluate(() => {
+        const rect = (element) => {
+          const r = element.getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+        };
+        return {
+          boxes: [...document.querySelectorAll(".who-name")].map(rect),
+          box: rect(document.getElementById("who-buttons")),
+        };
+      });
+      for (let i = 0; i < boxes.length; i++) {
+        for (let j = i + 1; j < boxes.length; j++) {
+          const [a, b] = [boxes[i], boxes[j]];
+          const apart =
+            Math.max(b.left - a.right, a.left - b.right, b.top - a.bottom, a.top - b.bottom) >= 8;
+          assert.ok(apart, `${name}: names ${i} and ${j} touch: ${JSON.stringify([a, b])}`);
+        }
+      }
+      const left = Math.min(...boxes.map((b) => b.left)) - box.left;
+      const right = box.right - Math.max(...boxes.map((b) => b.right));
+      assert.ok(Math.abs(left - right) <= 2, `${name}: off centre by ${left - right} px`);
+    } finally {
+      await tablet.close();
+    }
+  }
+});
+
 test("천천히 보기 set on the dashboard is what a paired tablet plays with for that player", { skip }, async () => {
   const admin = await openBrowser(DESKTOP);
   const tablet = await pairedTablet("김영희");

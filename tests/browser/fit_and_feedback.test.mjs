@@ -193,6 +193,20 @@ test("at 844x390, 390x844 and 800x1280 every text read in play is at least 18 px
   }
 });
 
+test("on a tablet the start screen shows 글자 크게, 보통 and 천천히 보기 without scrolling", async () => {
+  const { page, errors, close } = await openGame(DESKTOP);
+  try {
+    for (const id of ["text-large", "text-normal", "slow-button"]) {
+      const box = await page.locator("#" + id).boundingBox();
+      assert.ok(box && box.y >= 0 && box.y + box.height <= 800, `${id}: ${JSON.stringify(box)}`);
+    }
+    assert.equal(await page.evaluate(() => document.getElementById("menu").scrollTop), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
 test("천천히 보기: the message with the right answer stays until 다음; the answer keeps its own time", async () => {
   const { page, errors, close } = await openGame(DESKTOP);
   try {
