@@ -74,7 +74,7 @@ void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
         return;
     }
     const int w = SCREEN_WIDTH();
-    const Rect header{20, 16, w - 40, 96};
+    const Rect header{TOP_BAR_MARGIN, TOP_BAR_TOP, w - 2 * TOP_BAR_MARGIN, TOP_BAR_HEIGHT};
     fill_rounded_rect(screen, COLORS.WHITE, header, HEADER_RADIUS);
     outline_rounded_rect(screen, COLORS.PANEL_BORDER, header, HEADER_BORDER, HEADER_RADIUS);
     int y = 30;

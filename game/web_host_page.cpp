@@ -12,6 +12,7 @@
 
 #include "fallback_record_store.hpp"
 #include "record_copies.hpp"
+#include "web_facts.hpp"
 
 namespace byeorisom {
 
@@ -210,10 +211,14 @@ EM_JS(int, js_page_offers_records, (), {
 // The record is journalled at once and stays there until IndexedDB has it; one already
 // kept under its id gives way to it as the replace rule says for the session's own record
 // (`over_own`, `over_recovered`: whether it replaces one of each kind).
+// `names`: the store's names as a JSON object (store_names_json below).
 EM_JS(int, js_own_append, (const char* file, const char* header, int mark, const char* record,
-                           const char* id, double seq, int over_own, int over_recovered), {
+                           const char* id, double seq, int over_own, int over_recovered,
+                           const char* names), {
     var entry;
+    var store_names;
     try {
+        store_names = JSON.parse(UTF8ToString(names));
         var headerText = UTF8ToString(header);
         if (mark && headerText.charCodeAt(0) !== 0xFEFF)
             headerText = "\ufeff" + headerText;
@@ -228,7 +233,7 @@ EM_JS(int, js_own_append, (const char* file, const char* header, int mark, const
     } catch (e) {
         return 0;
     }
-    var key = "byeorisom-record:" + entry.id;
+    var key = store_names.journalKey + entry.id;
     var raw = null;
     try {
         raw = JSON.stringify(entry);
@@ -238,20 +243,20 @@ EM_JS(int, js_own_append, (const char* file, const char* header, int mark, const
     }
     var request;
     try {
-        request = window.indexedDB.open("byeorisom-records", 1);
+        request = window.indexedDB.open(store_names.database, 1);
     } catch (e) {
         return raw === null ? 0 : 1;
     }
     request.onupgradeneeded = function() {
-        var made = request.result.createObjectStore("records", {autoIncrement: true});
-        made.createIndex("id", "id", {unique: true});
+        var made = request.result.createObjectStore(store_names.objectStore, {autoIncrement: true});
+        made.createIndex(store_names.idIndex, "id", {unique: true});
     };
     request.onsuccess = function() {
         var database = request.result;
         try {
-            var transaction = database.transaction("records", "readwrite");
-            var store = transaction.objectStore("records");
-            var lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
+            var transaction = database.transaction(store_names.objectStore, "readwrite");
+            var store = transaction.objectStore(store_names.objectStore);
+            var lookup = store.index(store_names.idIndex).openCursor(IDBKeyRange.only(entry.id));
             lookup.onsuccess = function() {
                 var cursor = lookup.result;
                 if (cursor && !(cursor.value.recovered === true ? over_recovered : over_own))
@@ -280,8 +285,10 @@ EM_JS(int, js_own_append, (const char* file, const char* header, int mark, const
 // The open session's copy, for records.js to recover if this page dies with it: the page
 // says it lives by a Web Lock where there are locks, else by the time it last wrote.
 EM_JS(void, js_own_keep_open, (const char* file, const char* header, const char* record,
-                               const char* id, const char* page, double seq, int lock), {
+                               const char* id, const char* page, double seq, int lock,
+                               const char* names), {
     try {
+        var store_names = JSON.parse(UTF8ToString(names));
         var owner = UTF8ToString(page);
         var entry = {
             id: UTF8ToString(id),
@@ -294,18 +301,19 @@ EM_JS(void, js_own_keep_open, (const char* file, const char* header, const char*
         };
         if (lock && navigator.locks)
             navigator.locks
-                .request("byeorisom-tab:" + owner, function() { return new Promise(function() {}); })
+                .request(store_names.tabLock + owner, function() { return new Promise(function() {}); })
                 .catch(function(e) {});
-        window.localStorage.setItem("byeorisom-open:" + entry.id, JSON.stringify(entry));
-        window.localStorage.setItem("byeorisom-alive:" + owner, String(entry.at));
+        window.localStorage.setItem(store_names.openKey + entry.id, JSON.stringify(entry));
+        window.localStorage.setItem(store_names.aliveKey + owner, String(entry.at));
     } catch (e) {
     }
 });
 
-EM_JS(void, js_own_drop_open, (const char* id, const char* page), {
+EM_JS(void, js_own_drop_open, (const char* id, const char* page, const char* names), {
     try {
-        window.localStorage.removeItem("byeorisom-open:" + UTF8ToString(id));
-        window.localStorage.removeItem("byeorisom-alive:" + UTF8ToString(page));
+        var store_names = JSON.parse(UTF8ToString(names));
+        window.localStorage.removeItem(store_names.openKey + UTF8ToString(id));
+        window.localStorage.removeItem(store_names.aliveKey + UTF8ToString(page));
     } catch (e) {
     }
 });
@@ -340,6 +348,13 @@ std::optional<CanvasMetrics> BrowserHostPage::canvas_metrics() {
 }
 
 namespace {
+
+// The names the game's own store keeps records under, as the JavaScript above reads them:
+// the page's store reads the same table (web/facts.js's recordStore).
+const std::string& store_names_json() {
+    static const std::string text = record_store_json();
+    return text;
+}
 
 // A text the page handed over in memory it took with malloc (the js_ functions above give
 // its length in bytes, so a NUL inside is kept), or none when the page gave none.
@@ -405,18 +420,18 @@ bool GameRecordStore::append(const std::string& file_name, const std::string& he
     const RecordCopy own{false, 0, 0};
     return js_own_append(file_name.c_str(), header.c_str(), mark ? 1 : 0, record.c_str(),
                          id.c_str(), written_++, replaces(own, own) ? 1 : 0,
-                         replaces(own, {true, 0, 0}) ? 1 : 0) != 0;
+                         replaces(own, {true, 0, 0}) ? 1 : 0, store_names_json().c_str()) != 0;
 }
 
 void GameRecordStore::keep_open(const std::string& file_name, const std::string& header,
                                 const std::string& record, const std::string& id) {
     js_own_keep_open(file_name.c_str(), header.c_str(), record.c_str(), id.c_str(),
-                     page_id_.c_str(), written_++, holds_lock_ ? 0 : 1);
+                     page_id_.c_str(), written_++, holds_lock_ ? 0 : 1, store_names_json().c_str());
     holds_lock_ = true;
 }
 
 void GameRecordStore::drop_open(const std::string& id) {
-    js_own_drop_open(id.c_str(), page_id_.c_str());
+    js_own_drop_open(id.c_str(), page_id_.c_str(), store_names_json().c_str());
 }
 
 std::shared_ptr<RecordStore> browser_record_store() {

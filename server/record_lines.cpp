@@ -17,10 +17,8 @@ namespace byeorisom::server {
 namespace {
 
 constexpr std::size_t SESSION_FIELDS = 12;
-constexpr std::size_t ANSWER_FIELDS = 9;
-// The answer file's columns after session_started_at, in the game's order.
-constexpr std::array<std::string_view, 8> ANSWER_COLUMNS{
-    "level", "question", "kind", "medicine", "chosen", "answer", "correct", "response_ms"};
+// The answer file's columns are the game's own (ANSWER_COLUMNS).
+constexpr std::size_t ANSWER_FIELDS = ANSWER_COLUMNS.size();
 constexpr std::array<std::string_view, 2> SESSION_STATUSES{"completed", "stopped"};
 // The session file's columns, in the game's order.
 constexpr std::array<std::string_view, 12> SESSION_COLUMNS{
@@ -251,10 +249,8 @@ LineCheck check_record_line(RecordFile file, std::string_view text) {
         return check;
     }
     if (const auto field = field_with_control(*fields)) {
-        const std::string_view column = file == RecordFile::sessions
-                                            ? SESSION_COLUMNS[*field]
-                                            : (*field == 0 ? std::string_view("session_started_at")
-                                                           : ANSWER_COLUMNS[*field - 1]);
+        const std::string_view column =
+            file == RecordFile::sessions ? SESSION_COLUMNS[*field] : ANSWER_COLUMNS[*field];
         check.problem = std::string(column) + " 값에 제어 문자가 있습니다.";
         return check;
     }
@@ -273,9 +269,10 @@ std::string file_header(RecordFile file) {
     if (file == RecordFile::sessions) {
         return SessionLogger::header_record();
     }
+    // The logger writes the session's start itself, then the row's names.
     AnswerRow columns;
-    for (const std::string_view column : ANSWER_COLUMNS) {
-        columns.emplace_back(std::string(column), std::string());
+    for (std::size_t i = 1; i < ANSWER_COLUMNS.size(); ++i) {
+        columns.emplace_back(std::string(ANSWER_COLUMNS[i]), std::string());
     }
     return SessionLogger::answer_header_record(columns);
 }

@@ -24,6 +24,64 @@ export const FACTS = Object.freeze({
     "restarts",
     "score"
   ],
+  answerColumns: [
+    "session_started_at",
+    "level",
+    "question",
+    "kind",
+    "medicine",
+    "chosen",
+    "answer",
+    "correct",
+    "response_ms"
+  ],
+  topBar: {"left": 20, "top": 16, "width": 1400, "height": 96},
+  textSizes: {"large": 67, "medium": 49, "small": 34},
+  medicineListMin: 2,
+  medicineListMax: 8,
+  medicineNameMax: 12,
+  medicineNameCharacters: [
+    [44032, 55203],
+    [97, 122],
+    [65, 90],
+    [48, 57],
+    [32, 32],
+    [40, 41],
+    [45, 45],
+    [183, 183]
+  ],
+  medicineTimes: [
+    "\uc544\uce68",
+    "\ub0ae",
+    "\uc800\ub141",
+    "\ubc24"
+  ],
+  medicineRules: [
+    "\uc2dd\uc804",
+    "\uc2dd\ud6c4",
+    "\uc790\uae30 \uc804"
+  ],
+  medicineRowWord: "\ubc88\uc9f8 \uc57d: ",
+  medicineReasons: {
+    "tooMany": "\uc57d\uc740 8\uac00\uc9c0\uae4c\uc9c0 \uc815\ud560 \uc218 \uc788\uc5b4\uc694.",
+    "tooFew": "\uc57d\uc740 2\uac00\uc9c0 \uc774\uc0c1 \uc788\uc5b4\uc57c \ud574\uc694. \ud55c \uac00\uc9c0\ub97c \ub354 \uc801\uc5b4 \uc8fc\uc138\uc694.",
+    "unreadable": "\uc57d \uc774\ub984\uc5d0 \uc77d\uc744 \uc218 \uc5c6\ub294 \uae00\uc790\uac00 \uc788\uc5b4\uc694.",
+    "noName": "\uc57d \uc774\ub984\uc744 \uc801\uc5b4 \uc8fc\uc138\uc694.",
+    "tooLong": "\uc57d \uc774\ub984\uc740 12\uc790\uae4c\uc9c0 \uc4f8 \uc218 \uc788\uc5b4\uc694.",
+    "badCharacter": "\uc57d \uc774\ub984\uc5d0\ub294 \ud55c\uae00, \uc601\ubb38, \uc22b\uc790, \ub744\uc5b4\uc4f0\uae30\uc640 ( ) - \u00b7 \ub9cc \uc4f8 \uc218 \uc788\uc5b4\uc694.",
+    "badTime": "\uba39\ub294 \ub54c\ub294 \uc544\uce68, \ub0ae, \uc800\ub141, \ubc24 \uac00\uc6b4\ub370 \ud558\ub098\ub97c \uace8\ub77c \uc8fc\uc138\uc694.",
+    "badRule": "\uaddc\uce59\uc740 \uc2dd\uc804, \uc2dd\ud6c4, \uc790\uae30 \uc804 \uac00\uc6b4\ub370 \ud558\ub098\ub97c \uace8\ub77c \uc8fc\uc138\uc694.",
+    "sameName": "\ubc88\uc9f8 \uc57d\uacfc \uc774\ub984\uc774 \uac19\uc544\uc694. \uc774\ub984\uc744 \ub2e4\ub974\uac8c \uc801\uc5b4 \uc8fc\uc138\uc694."
+  },
+  recordStore: {
+    "database": "byeorisom-records",
+    "objectStore": "records",
+    "idIndex": "id",
+    "journalKey": "byeorisom-record:",
+    "openKey": "byeorisom-open:",
+    "aliveKey": "byeorisom-alive:",
+    "tabLock": "byeorisom-tab:"
+  },
   guideLines: [
     "\ubcbc\ub9ac\uc19c \uc548\ub0b4",
     "",

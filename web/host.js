@@ -104,7 +104,7 @@ const TEXT_SIZE_KEY = "byeorisom-text-size";
 // The game's medicine list and answers are this many of its pixels high; where the scaled
 // screen would draw them smaller than this many of the browser's rem (the browser's own
 // font size, or 글자 크게), the page lays the play screens out itself, stacked.
-const GAME_TEXT_SIZE = 49;
+const GAME_TEXT_SIZE = FACTS.textSizes.medium;
 const STACKED_TEXT_REM = 1.25;
 // A live message is taken out of the page once read, so the texts it repeats are not
 // found twice by a screen reader's reading of the page.
@@ -387,8 +387,8 @@ function fitToViewport() {
 }
 
 // The top bar's box in the game's pixels (host.css #hud).
-const HUD_RIGHT = 1420;
-const HUD_MIDDLE = 64;
+const HUD_RIGHT = FACTS.topBar.left + FACTS.topBar.width;
+const HUD_MIDDLE = FACTS.topBar.top + FACTS.topBar.height / 2;
 const HUD_PADDING = 18;
 
 // Above the screen where the viewport leaves room there (a phone or tablet held

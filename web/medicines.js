@@ -5,25 +5,24 @@
 import { FACTS } from "./facts.js";
 
 const STORAGE_KEY = "byeorisom-medicines";
-const TIMES = ["아침", "낮", "저녁", "밤"];
-const RULES = ["식전", "식후", "자기 전"];
-const LIST_MIN = 2;
-const LIST_MAX = 8;
-const NAME_MAX = 12;
-// Hangul syllables, Latin letters, digits, the space and ( ) - ·: nothing that could act
-// as markup, a field separator or a control.
-const NAME_CHARACTER = /^[\uAC00-\uD7A3A-Za-z0-9 ()\-\u00B7]$/;
+const TIMES = FACTS.medicineTimes;
+const RULES = FACTS.medicineRules;
+const LIST_MIN = FACTS.medicineListMin;
+const LIST_MAX = FACTS.medicineListMax;
+const NAME_MAX = FACTS.medicineNameMax;
+// The characters a name may hold, as [first, last] code points: Hangul syllables, Latin
+// letters, digits, the space and ( ) - ·, nothing that could act as markup, a field
+// separator or a control.
+const NAME_CHARACTERS = FACTS.medicineNameCharacters;
+const nameCharacter = (c) => {
+  const point = c.codePointAt(0);
+  return c.length === 1 && NAME_CHARACTERS.some(([first, last]) => point >= first && point <= last);
+};
 
+// The game's own reasons, each after the row's number and FACTS.medicineRowWord.
 const REASONS = {
-  tooMany: "약은 8가지까지 정할 수 있어요.",
-  tooFew: "약은 2가지 이상 있어야 해요. 한 가지를 더 적어 주세요.",
-  unreadable: "약 이름에 읽을 수 없는 글자가 있어요.",
-  noName: "약 이름을 적어 주세요.",
-  tooLong: "약 이름은 12자까지 쓸 수 있어요.",
-  badCharacter: "약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있어요.",
-  badTime: "먹는 때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.",
-  badRule: "규칙은 식전, 식후, 자기 전 가운데 하나를 골라 주세요.",
-  sameName: (earlier) => earlier + "번째 약과 이름이 같아요. 이름을 다르게 적어 주세요.",
+  ...FACTS.medicineReasons,
+  sameName: (earlier) => earlier + FACTS.medicineReasons.sameName,
 };
 
 // ---- The rules, the same as the game's ----
@@ -52,7 +51,7 @@ function nameReason(name) {
   if (characters.length > NAME_MAX) {
     return REASONS.tooLong;
   }
-  if (!characters.every((c) => NAME_CHARACTER.test(c))) {
+  if (!characters.every(nameCharacter)) {
     return REASONS.badCharacter;
   }
   return "";
@@ -89,7 +88,7 @@ function fault(list) {
 // The Korean reason naming the row, or "" when the list can be played (empty = none).
 function problem(list) {
   const found = fault(list);
-  return found ? found.row + "번째 약: " + found.reason : "";
+  return found ? found.row + FACTS.medicineRowWord + found.reason : "";
 }
 
 // ---- Where the list is kept ----
@@ -373,7 +372,7 @@ function buildScreen() {
 
   // Marks the row at fault and takes the keyboard to the field to mend.
   function showFault(found) {
-    message.textContent = found.row + "번째 약: " + found.reason;
+    message.textContent = found.row + FACTS.medicineRowWord + found.reason;
     const row = rowsList.children[Math.min(found.row, rowsList.children.length) - 1];
     if (!row) {
       addButton.focus();

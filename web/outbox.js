@@ -3,7 +3,7 @@
 // once the server has acknowledged it. Batches go in the order the records were made; a
 // failed send is tried again later, sooner when the network or the page comes back.
 import { pairing } from "./pairing.js";
-import { openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
+import { ID_INDEX, openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
 
 const DATABASE = "byeorisom-outbox";
 const ENDPOINT = "api/v1/records";
@@ -61,7 +61,7 @@ function enqueue(record) {
     Object.assign(entry, { recovered: true, at: record.at, seq: record.seq });
   }
   return transact("readwrite", (store) => {
-    const found = store.index("id").openCursor(entry.id);
+    const found = store.index(ID_INDEX).openCursor(entry.id);
     found.onsuccess = () => {
       const waiting = found.result;
       if (!waiting) {

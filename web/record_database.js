@@ -6,7 +6,9 @@
 // rule (`replaces`).
 import { FACTS } from "./facts.js";
 
-export const RECORD_STORE = "records";
+export const RECORD_STORE = FACTS.recordStore.objectStore;
+// The unique index of the entries' ids.
+export const ID_INDEX = FACTS.recordStore.idIndex;
 
 export function openRecordDatabase(name) {
   return new Promise((resolve, reject) => {
@@ -19,7 +21,7 @@ export function openRecordDatabase(name) {
     }
     request.onupgradeneeded = () => {
       const store = request.result.createObjectStore(RECORD_STORE, { autoIncrement: true });
-      store.createIndex("id", "id", { unique: true });
+      store.createIndex(ID_INDEX, "id", { unique: true });
     };
     request.onsuccess = () => {
       const database = request.result;

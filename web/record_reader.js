@@ -2,17 +2,20 @@
 // are kept under, the journal in localStorage, the earlier version's files, the open
 // sessions of tabs that are gone, and a whole record file built from them. The store
 // (records.js) writes by these names and reads through here; the report reads only here.
+import { FACTS } from "./facts.js";
 import { RECORD_STORE, replaces } from "./record_database.js";
 
-export const RECORDS_DATABASE = "byeorisom-records";
+// The names are the game's own (FACTS.recordStore): its store for a page without one keeps
+// records by them too.
+export const RECORDS_DATABASE = FACTS.recordStore.database;
 // A record waiting in localStorage until the database holds it.
-export const RECORD_KEY = "byeorisom-record:";
+export const RECORD_KEY = FACTS.recordStore.journalKey;
 // An open session's record as it would read if stopped now.
-export const OPEN_KEY = "byeorisom-open:";
+export const OPEN_KEY = FACTS.recordStore.openKey;
 // The time a tab with an open session last ran, where Web Locks cannot tell.
-export const ALIVE_KEY = "byeorisom-alive:";
+export const ALIVE_KEY = FACTS.recordStore.aliveKey;
 // The Web Lock a tab holds while it lives.
-export const TAB_LOCK = "byeorisom-tab:";
+export const TAB_LOCK = FACTS.recordStore.tabLock;
 // The player chosen on a centre's paired tablet, in this tab's sessionStorage.
 export const PLAYER_KEY = "byeorisom-player";
 // Without Web Locks, a tab silent for longer than this is taken for one whose page the

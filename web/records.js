@@ -4,7 +4,7 @@
 // and kept once by its id, a session's own record over a copy recovered for it.
 import { outbox } from "./outbox.js";
 import { pairing } from "./pairing.js";
-import { openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
+import { ID_INDEX, openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
 import {
   RECORDS_DATABASE as DATABASE,
   RECORD_KEY,
@@ -153,7 +153,7 @@ function addToDatabase(entry) {
         try {
           transaction = transactionOn(database, "readwrite");
           const store = transaction.objectStore(STORE);
-          const lookup = store.index("id").openCursor(IDBKeyRange.only(entry.id));
+          const lookup = store.index(ID_INDEX).openCursor(IDBKeyRange.only(entry.id));
           lookup.onsuccess = () => {
             const cursor = lookup.result;
             if (cursor && !replaces(entry, cursor.value)) {

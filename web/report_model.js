@@ -37,20 +37,10 @@ const COUNT_COLUMNS = [
   "score",
 ];
 const DATE_COLUMNS = ["started_at", "ended_at"];
-// Every column of the answer log; one row per answer.
-const ANSWER_COLUMNS = [
-  "session_started_at",
-  "level",
-  "question",
-  "kind",
-  "medicine",
-  "chosen",
-  "answer",
-  "correct",
-  "response_ms",
-];
+// Every column of the answer log, in the game's order; one row per answer.
+const ANSWER_COLUMNS = FACTS.answerColumns;
 const TOTAL_LEVELS = FACTS.levelCount;
-const QUESTIONS_PER_LEVEL = 5;
+const QUESTIONS_PER_LEVEL = FACTS.questionsPerLevel;
 const STATUS_TEXTS = { completed: "끝까지 마침", stopped: "중간에 멈춤" };
 const NO_ANSWER_STATUS = "답 없이 닫음";
 const KIND_TEXTS = {

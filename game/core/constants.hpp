@@ -73,6 +73,12 @@ struct ScreenSize {
 
 inline constexpr ScreenSize FALLBACK_SCREEN_SIZE{1440, 900};
 
+// The top bar's box: this far in from the screen's left, right and top edges, and this
+// high (pixels); the page lays its own top bar over the same box.
+inline constexpr int TOP_BAR_MARGIN = 20;
+inline constexpr int TOP_BAR_TOP = 16;
+inline constexpr int TOP_BAR_HEIGHT = 96;
+
 // On the browser's page, a press this soon after a page button or a screen that came up under
 // the finger is the second half of a double tap, kept from what came up (milliseconds).
 inline constexpr int DOUBLE_TAP_MS = 700;
@@ -138,6 +144,11 @@ inline constexpr std::string_view GAME_SESSION_NAME = "vantel_55_medication_pros
 inline constexpr std::string_view SESSION_FILE_NAME =
     "vantel_55_medication_prospective_sessions.csv";
 inline constexpr std::string_view ANSWER_FILE_NAME = "vantel_55_medication_prospective_answers.csv";
+// The answer file's columns in the order the game writes them: the session's start, then
+// each answer's values (the game's answer log, the records server and the report read it).
+inline constexpr std::array<std::string_view, 9> ANSWER_COLUMNS{
+    "session_started_at", "level", "question", "kind", "medicine", "chosen", "answer", "correct",
+    "response_ms"};
 static_assert(SESSION_FILE_NAME.starts_with(GAME_SESSION_NAME) &&
                   SESSION_FILE_NAME.ends_with("_sessions.csv"),
               "the session file is named <game key>_sessions.csv");

@@ -64,12 +64,10 @@ std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
     return points;
 }
 
-// Hangul syllables, Latin letters, digits, the space and ( ) - · — enough for any medicine's
-// name, and nothing that could act as markup, a field separator or a control.
 bool allowed_in_name(char32_t point) {
-    return (point >= 0xAC00 && point <= 0xD7A3) || (point >= U'a' && point <= U'z') ||
-           (point >= U'A' && point <= U'Z') || (point >= U'0' && point <= U'9') || point == U' ' ||
-           point == U'(' || point == U')' || point == U'-' || point == 0x00B7;
+    return std::any_of(
+        MEDICINE_NAME_CHARACTERS.begin(), MEDICINE_NAME_CHARACTERS.end(),
+        [point](CodePointRange range) { return point >= range.first && point <= range.last; });
 }
 
 template <std::size_t N>
@@ -84,16 +82,16 @@ MedicineListFault row_reason(std::size_t row, std::string reason) {
 std::string name_problem(std::string_view name) {
     const auto points = decode_utf8(name);
     if (!points) {
-        return "약 이름에 읽을 수 없는 글자가 있습니다.";
+        return std::string(MEDICINE_REASONS.unreadable);
     }
     if (points->empty()) {
-        return "약 이름을 적어 주세요.";
+        return std::string(MEDICINE_REASONS.no_name);
     }
     if (points->size() > static_cast<std::size_t>(MEDICINE_NAME_MAX_CHARACTERS)) {
-        return "약 이름은 12자까지 쓸 수 있습니다.";
+        return std::string(MEDICINE_REASONS.too_long);
     }
     if (!std::all_of(points->begin(), points->end(), allowed_in_name)) {
-        return "약 이름에는 한글, 영문, 숫자, 띄어쓰기와 ( ) - · 만 쓸 수 있습니다.";
+        return std::string(MEDICINE_REASONS.bad_character);
     }
     return "";
 }
@@ -124,7 +122,7 @@ std::vector<PersonalMedicine> trimmed_list(const std::vector<PersonalMedicine>& 
 
 std::optional<MedicineListFault> medicine_list_fault(const std::vector<PersonalMedicine>& list) {
     if (list.size() > static_cast<std::size_t>(MEDICINE_LIST_MAX)) {
-        return row_reason(MEDICINE_LIST_MAX, "약은 8개까지 정할 수 있습니다.");
+        return row_reason(MEDICINE_LIST_MAX, std::string(MEDICINE_REASONS.too_many));
     }
     const std::vector<PersonalMedicine> rows = trimmed_list(list);
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -133,28 +131,28 @@ std::optional<MedicineListFault> medicine_list_fault(const std::vector<PersonalM
             return row_reason(row, std::move(problem));
         }
         if (!one_of(TIMES, medicine.time)) {
-            return row_reason(row, "때는 아침, 낮, 저녁, 밤 가운데 하나를 골라 주세요.");
+            return row_reason(row, std::string(MEDICINE_REASONS.bad_time));
         }
         if (!one_of(RELATIONS, medicine.rule)) {
-            return row_reason(row, "규칙은 식전, 식후, 자기 전 가운데 하나를 골라 주세요.");
+            return row_reason(row, std::string(MEDICINE_REASONS.bad_rule));
         }
         for (std::size_t earlier = 0; earlier < row; ++earlier) {
             if (rows[earlier].name == medicine.name) {
-                return row_reason(row, std::to_string(earlier + 1) +
-                                           "번째 약과 이름이 같습니다. 이름을 다르게 적어 주세요.");
+                return row_reason(
+                    row, std::to_string(earlier + 1) + std::string(MEDICINE_REASONS.same_name));
             }
         }
     }
     if (!rows.empty() && rows.size() < static_cast<std::size_t>(MEDICINE_LIST_MIN)) {
-        return row_reason(MEDICINE_LIST_MIN - 1,
-                          "약은 2개 이상 있어야 합니다. 한 가지를 더 적어 주세요.");
+        return row_reason(MEDICINE_LIST_MIN - 1, std::string(MEDICINE_REASONS.too_few));
     }
     return std::nullopt;
 }
 
 std::string medicine_list_problem(const std::vector<PersonalMedicine>& list) {
     const auto fault = medicine_list_fault(list);
-    return fault ? std::to_string(fault->row) + "번째 약: " + fault->reason : std::string();
+    return fault ? std::to_string(fault->row) + std::string(MEDICINE_ROW_WORD) + fault->reason
+                 : std::string();
 }
 
 }  // namespace byeorisom

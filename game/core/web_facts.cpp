@@ -3,6 +3,7 @@
 #include "web_facts.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "constants.hpp"
 #include "frame_view.hpp"
 #include "language.hpp"
+#include "medicine_list.hpp"
+#include "page_record_store.hpp"
 #include "record_copies.hpp"
 #include "shared_session_logger.hpp"
 #include "web_payload.hpp"
@@ -46,6 +49,38 @@ std::string map(const std::vector<std::pair<std::string_view, std::string_view>>
         out += "\n  ";
     }
     return out + "}";
+}
+
+// An object of whole numbers, on one line.
+std::string numbers(const std::vector<std::pair<std::string_view, int>>& rows) {
+    std::string out = "{";
+    for (const auto& [key, value] : rows) {
+        out += quoted(key) + ": " + std::to_string(value) + ", ";
+    }
+    if (!rows.empty()) {
+        out.erase(out.size() - 2);
+    }
+    return out + "}";
+}
+
+// The characters a medicine's name may hold, as [first, last] code points.
+std::string name_characters() {
+    std::string out = "[";
+    for (const CodePointRange range : MEDICINE_NAME_CHARACTERS) {
+        out += "\n    [" + std::to_string(static_cast<std::uint32_t>(range.first)) + ", " +
+               std::to_string(static_cast<std::uint32_t>(range.last)) + "],";
+    }
+    out.pop_back();
+    return out + "\n  ]";
+}
+
+// The record store's names by the keys the page reads them by.
+std::vector<std::pair<std::string_view, std::string_view>> record_store_names() {
+    const PageRecordStoreNames& names = PAGE_RECORD_STORE;
+    return {{"database", names.database}, {"objectStore", names.object_store},
+            {"idIndex", names.id_index},  {"journalKey", names.journal_key},
+            {"openKey", names.open_key},  {"aliveKey", names.alive_key},
+            {"tabLock", names.tab_lock}};
 }
 
 // The guide text's lines as the player reads them; its closing line break ends the last.
@@ -112,6 +147,8 @@ std::string replace_rule() {
 
 std::string web_facts_js() {
     const std::vector<std::string> columns = session_columns();
+    const MedicineReasons& reasons = MEDICINE_REASONS_TO_RESIDENTS;
+    const FontSizes fonts = font_sizes_for_height(FALLBACK_SCREEN_SIZE.height);
     const std::vector<std::pair<std::string, std::string>> fields{
         {"sessionFileName", quoted(SESSION_FILE_NAME)},
         {"answerFileName", quoted(ANSWER_FILE_NAME)},
@@ -121,6 +158,34 @@ std::string web_facts_js() {
         {"questionsPerLevel", std::to_string(TRIALS_PER_LEVEL)},
         {"doubleTapMs", std::to_string(DOUBLE_TAP_MS)},
         {"sessionColumns", list({columns.begin(), columns.end()})},
+        {"answerColumns", list({ANSWER_COLUMNS.begin(), ANSWER_COLUMNS.end()})},
+        // The game's own pixels: the top bar's box and the text sizes on the screen.
+        {"topBar", numbers({{"left", TOP_BAR_MARGIN},
+                            {"top", TOP_BAR_TOP},
+                            {"width", FALLBACK_SCREEN_SIZE.width - 2 * TOP_BAR_MARGIN},
+                            {"height", TOP_BAR_HEIGHT}})},
+        {"textSizes",
+         numbers({{"large", fonts.large}, {"medium", fonts.medium}, {"small", fonts.small}})},
+        // The rules of a player's own medicine list and the reason 내 약 목록 gives for each break.
+        {"medicineListMin", std::to_string(MEDICINE_LIST_MIN)},
+        {"medicineListMax", std::to_string(MEDICINE_LIST_MAX)},
+        {"medicineNameMax", std::to_string(MEDICINE_NAME_MAX_CHARACTERS)},
+        {"medicineNameCharacters", name_characters()},
+        {"medicineTimes", list({TIMES.begin(), TIMES.end()})},
+        {"medicineRules", list({RELATIONS.begin(), RELATIONS.end()})},
+        {"medicineRowWord", quoted(MEDICINE_ROW_WORD)},
+        {"medicineReasons", map({{"tooMany", reasons.too_many},
+                                 {"tooFew", reasons.too_few},
+                                 {"unreadable", reasons.unreadable},
+                                 {"noName", reasons.no_name},
+                                 {"tooLong", reasons.too_long},
+                                 {"badCharacter", reasons.bad_character},
+                                 {"badTime", reasons.bad_time},
+                                 {"badRule", reasons.bad_rule},
+                                 {"sameName", reasons.same_name}})},
+        // Where this browser keeps the game's records (a key name is followed by an id or
+        // a tab's name).
+        {"recordStore", map(record_store_names())},
         {"guideLines", list(guide_lines())},
         {"guideHeadings", list({GUIDE_HEADINGS.begin(), GUIDE_HEADINGS.end()})},
         // The typed frame's screen names, and every short text of the game by its key.
@@ -141,6 +206,15 @@ std::string web_facts_js() {
     }
     out.erase(out.size() - 2, 1);  // no comma after the last field
     return out + "});\n";
+}
+
+std::string record_store_json() {
+    std::string out = "{";
+    for (const auto& [key, value] : record_store_names()) {
+        out += quoted(key) + ":" + quoted(value) + ",";
+    }
+    out.back() = '}';
+    return out;
 }
 
 }  // namespace byeorisom

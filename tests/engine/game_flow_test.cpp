@@ -246,6 +246,13 @@ TEST_F(GameFlow, WholeGameLeavesOneAnswerRowPerAnswerMatchingItsSessionRecord) {
     EXPECT_EQ(lines[0],
               "\xEF\xBB\xBFsession_started_at,level,question,kind,medicine,chosen,answer,"
               "correct,response_ms");
+    // The same columns as the table the records server and the page read.
+    std::string table_header = "\xEF\xBB\xBF";
+    for (const std::string_view column : ANSWER_COLUMNS) {
+        table_header.append(column).append(",");
+    }
+    table_header.pop_back();
+    EXPECT_EQ(lines[0], table_header);
     int correct_sum = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
