@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "database.hpp"
 
@@ -19,6 +20,8 @@ namespace {
 
 // A request waits this long for another writer before it is answered 503.
 constexpr int BUSY_TIMEOUT_MS = 5'000;
+// More distinct statements than the server has: a bound, not a working size.
+constexpr std::size_t MAX_KEPT_STATEMENTS = 256;
 
 struct SqliteCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -96,15 +99,8 @@ class SqliteConnection final : public Connection {
     }
 
     Result run(std::string_view sql, const std::vector<Value>& params) override {
-        const std::string text = numbered_parameters(sql);
-        sqlite3_stmt* raw = nullptr;
-        if (const int prepared = sqlite3_prepare_v2(db_.get(), text.c_str(),
-                                                    static_cast<int>(text.size()), &raw, nullptr);
-            prepared != SQLITE_OK) {
-            throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()),
-                                trouble_of(prepared, sqlite3_system_errno(db_.get())));
-        }
-        const StatementPtr statement(raw);
+        sqlite3_stmt* raw = prepared(numbered_parameters(sql));
+        const StatementReset reset{raw};
         for (std::size_t i = 0; i < params.size(); ++i) {
             const int index = static_cast<int>(i) + 1;
             const Value& value = params[i];
@@ -172,8 +168,39 @@ class SqliteConnection final : public Connection {
     bool one_writer_at_a_time() const override { return true; }
 
   private:
+    // Ready for the next run: no row left half read, no value left bound.
+    struct StatementReset {
+        sqlite3_stmt* statement;
+        ~StatementReset() {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    };
+
+    // The statement for `text`, kept prepared by its text: the SQL of the server is a
+    // fixed set of texts, and parsing them anew took a quarter of a records batch's time.
+    sqlite3_stmt* prepared(const std::string& text) {
+        if (const auto found = statements_.find(text); found != statements_.end()) {
+            return found->second.get();
+        }
+        sqlite3_stmt* raw = nullptr;
+        if (const int result = sqlite3_prepare_v2(db_.get(), text.c_str(),
+                                                  static_cast<int>(text.size()), &raw, nullptr);
+            result != SQLITE_OK) {
+            throw DatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db_.get()),
+                                trouble_of(result, sqlite3_system_errno(db_.get())));
+        }
+        StatementPtr statement(raw);
+        if (statements_.size() >= MAX_KEPT_STATEMENTS) {
+            statements_.clear();
+        }
+        return statements_.emplace(text, std::move(statement)).first->second.get();
+    }
+
     std::shared_ptr<std::mutex> writers_;
     SqlitePtr db_;
+    // After db_: the statements are finalised before their database is closed.
+    std::unordered_map<std::string, StatementPtr> statements_;
 };
 
 }  // namespace
