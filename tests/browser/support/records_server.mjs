@@ -1,8 +1,8 @@
 // The centre's real records server for the browser tests: finds the byeorisom-server
 // binary (env BYEORISOM_SERVER, else build/server/byeorisom-server, else
 // build/byeorisom-server), runs its command line against a fresh SQLite file, starts and
-// stops `serve` on one fixed port (so a restarted server is the same origin), and reads
-// its API as a signed-in caregiver.
+// stops `serve` on one fixed port (so a restarted server is the same origin), freezes and
+// thaws it, and reads its API as a signed-in caregiver.
 import { spawn } from "node:child_process";
 import { access, mkdtemp, rm } from "node:fs/promises";
 import { constants } from "node:fs";
@@ -147,6 +147,19 @@ export async function startRecordsServer(binary) {
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
     },
+
+    // Freezes the running server as a stalled machine would (SIGSTOP), and lets it go on.
+    pause() {
+      if (child && child.exitCode === null) {
+        child.kill("SIGSTOP");
+      }
+    },
+    resume() {
+      if (child && child.exitCode === null) {
+        child.kill("SIGCONT");
+      }
+    },
+    port,
 
     async kill(signal = "SIGKILL") {
       if (child && child.exitCode === null) {
