@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game in a real window on a virtual X display, driven as a player would: its
 # title, size and background, the banner, closing, resizing, a failing video driver, a
-# whole game by Space, and a game abandoned with Escape. The game runs as an installed copy
+# whole game by Space, a game abandoned with Escape, and 천천히 보기 (--slow-feedback). The game runs as an installed copy
 # in the test's own folder, so its session rows land in the installed session file the
 # README names there, never in the source tree's.
 set -euo pipefail
@@ -82,5 +82,30 @@ check "the row is completed with 100 answers and score = correct" \
   bash -c "tail -n 1 '$log' | tr -d '\r' | awk -F, '\$2==\"completed\" && \$8+\$9==100 && \$12==\$8 {ok=1} END {exit !ok}'"
 close_game
 check "closing on the final summary writes nothing more" test "$(rows)" = $((before + 1))
+
+# --- 천천히 보기: with --slow-feedback the toast stays until Space ---
+before=$(rows)
+start_game "$game" --slow-feedback
+wait_for is 5 5 "$background"
+press space   # menu -> level 1 study screen
+on_study
+press space   # study screen -> first question
+on_question
+press space   # the answer
+wait_for is 720 890 "$white"
+# Held for three seconds, well past the toast's usual 1.2 s.
+stays() {
+  for _ in $(seq 15); do
+    [ "$(pixel_at 720 890)" = "$white" ] || return 1
+    sleep 0.2
+  done
+}
+check "--slow-feedback: the toast still shows 3 s after the answer" stays
+press space   # 다음
+check "--slow-feedback: Space moves on to the next question" wait_for not 720 890 "$white"
+on_question
+press Escape
+check "--slow-feedback: the row is stopped with one answer" eventually rows_are $((before + 1))
+close_game
 
 finish_checks "window tests"
