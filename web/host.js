@@ -110,9 +110,10 @@ const STACKED_TEXT_REM = 1.25;
 // found twice by a screen reader's reading of the page.
 const ANNOUNCE_CLEAR_MS = 6000;
 const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
-// The smallest text the game places on its screen (the top bar's sides), in its pixels:
-// where the scaled screen would draw it under READABLE_PX, the page stacks the screens.
-const SMALLEST_GAME_TEXT = 34;
+// The smallest text the game places on its screen (its small size: hints, and the top
+// bar's sides in host.css), in its pixels: where the scaled screen would draw it under
+// READABLE_PX, the page stacks the screens.
+const SMALLEST_GAME_TEXT = FACTS.textSizes.small;
 const READABLE_PX = 18;
 // After a wrong answer the page says which was right, in its own words.
 function rightAnswerLine(answer) {

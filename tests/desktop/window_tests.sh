@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real game in a real window on a virtual X display, driven as a player would: its
 # title, size and background, the banner, closing, resizing, a failing video driver, a
-# whole game by Space, a game abandoned with Escape, and 천천히 보기 (--slow-feedback). The game runs as an installed copy
-# in the test's own folder, so its session rows land in the installed session file the
-# README names there, never in the source tree's.
+# whole game by Space, a game abandoned with Escape, and 천천히 보기 (--slow-feedback). The
+# game runs as an installed copy in the test's own folder, so its session rows land in the
+# installed session file the README names there, never in the source tree's.
 set -euo pipefail
 
 game=${1:?usage: window_tests.sh PATH_TO_BYEORISOM}
