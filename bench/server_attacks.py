@@ -2,12 +2,14 @@
 """The records server while one address misbehaves: how long a tablet on another address
 (127.0.0.2) waits for its records request and for the game page.
 
-Attacks, each from 127.0.0.1 for a while: 64 slow clients (one header byte a second),
+First, without any attack, the answer time on one kept-alive connection (500 requests each
+for a static file, the health answer and a records batch). Then the attacks, each from
+127.0.0.1 for a while: 64 slow clients (one header byte a second),
 1,000 idle connections, a 200 MiB chunked body, 200 MB of headers, and (with --freeze-pg)
 the PostgreSQL cluster paused with SIGSTOP for 25 s. Prints one JSON object.
 
   python3 bench/server_attacks.py --server build/server/byeorisom-server \
-      [--database URL] [--freeze-pg DATA_DIR] [--seconds 15]
+      [--database URL] [--freeze-pg DATA_DIR] [--seconds 15] [--threads N]
 """
 import argparse
 import http.client
@@ -35,7 +37,7 @@ def rss_kib(pid):
 
 
 class Server:
-    def __init__(self, binary, database, work):
+    def __init__(self, binary, database, work, threads=None):
         self.binary = binary
         self.database = database
         self.work = work
@@ -49,7 +51,8 @@ class Server:
         self.err = open(os.path.join(work, "err"), "w")
         self.process = subprocess.Popen(
             [binary, "serve", "--listen", "0.0.0.0:0", "--database", database, "--web",
-             os.path.join(os.path.dirname(__file__), "..", "web")],
+             os.path.join(os.path.dirname(__file__), "..", "web")]
+            + (["--threads", str(threads)] if threads else []),
             stdout=self.out, stderr=self.err)
         for _ in range(200):
             text = open(os.path.join(work, "out")).read()
@@ -77,7 +80,7 @@ class Server:
         finally:
             connection.close()
 
-    def records(self):
+    def record_body(self):
         self.session += 1
         started = time.strftime("%Y-%m-%dT%H:%M:%S", time.localtime(1_800_000_000 + self.session))
         line = (f"vantel_55_medication_prospective,completed,{started},{started},60,ko,1,5,0,0,0,"
@@ -85,12 +88,40 @@ class Server:
         body = json.dumps({"records": [{
             "id": f"{self.player:016x}{self.session:016x}-s", "player": self.player,
             "file": "vantel_55_medication_prospective_sessions.csv", "text": line}]})
-        return self.ask("POST", "/api/v1/records", body,
+        return body
+
+    def records(self):
+        return self.ask("POST", "/api/v1/records", self.record_body(),
                         {"Authorization": "Bearer " + self.token})
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
         self.process.wait(timeout=30)
+
+
+def kept_alive(server, count=500):
+    """p50 and p99 of `count` requests each on one kept-alive connection."""
+    result = {"attack": "none: one kept-alive connection, 500 requests each"}
+    connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30,
+                                            source_address=(TABLET, 0))
+    for name, method, path, body in (("static_file", "GET", "/host.css", None),
+                                     ("health", "GET", "/api/v1/health", None),
+                                     ("records_batch", "POST", "/api/v1/records", True)):
+        waits = []
+        for _ in range(count):
+            began = time.monotonic()
+            connection.request(method, path, body=server.record_body() if body else None,
+                               headers={"Content-Type": "application/json",
+                                        "Authorization": "Bearer " + server.token})
+            response = connection.getresponse()
+            response.read()
+            waits.append(time.monotonic() - began)
+            assert response.status == 200, (path, response.status)
+        waits.sort()
+        result[f"{name}_p50_ms"] = round(waits[len(waits) // 2] * 1000, 2)
+        result[f"{name}_p99_ms"] = round(waits[int(len(waits) * 0.99)] * 1000, 2)
+    connection.close()
+    return result
 
 
 def tablet_during(server, seconds, what):
@@ -256,12 +287,15 @@ def main():
     parser.add_argument("--database")
     parser.add_argument("--freeze-pg")
     parser.add_argument("--seconds", type=float, default=15)
+    parser.add_argument("--threads", type=int)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         database = args.database or "sqlite:" + os.path.join(work, "records.sqlite3")
-        server = Server(args.server, database, work)
-        results = {"database": database.split(":")[0], "results": []}
+        server = Server(args.server, database, work, args.threads)
+        results = {"database": database.split(":")[0], "threads": args.threads or "default",
+                   "results": []}
         try:
+            results["results"].append(kept_alive(server))
             results["results"].append(tablet_during(server, 3, "none (the reference)"))
             results["results"].append(slow_clients(server, 64, args.seconds))
             results["results"].append(idle_connections(server, 1000, args.seconds))
