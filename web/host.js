@@ -480,7 +480,7 @@ function makeBlock(block, optionIndex) {
   style.top = asNumber(block.y, 0) + "px";
   style.width = Math.max(0, asNumber(block.w, 0)) + "px";
   style.height = Math.max(0, asNumber(block.h, 0)) + "px";
-  style.fontSize = asNumber(block.fontSize, 34) + "px";
+  style.fontSize = asNumber(block.fontSize, FACTS.textSizes.small) + "px";
   style.fontWeight = String(asNumber(block.fontWeight, 800));
   style.lineHeight = String(asNumber(block.lineHeight, 1.25));
   style.padding = asNumber(block.paddingY, 0) + "px " + asNumber(block.paddingX, 0) + "px";
