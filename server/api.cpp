@@ -404,7 +404,15 @@ struct RecordsServer::Impl {
                                     call.now)) {
                 // The tablet is no caregiver: the record names only its address.
                 record_access(call, action::PAIR_DEVICE);
-                send_json(call.res, 201, {{"device_token", token}});
+                // What the device is for: a home device asks nobody who plays.
+                const std::optional<Device> device =
+                    storage.device_with_token(token_hash(token), call.now);
+                const bool home = device && device->player;
+                send_json(call.res, 201,
+                          {{"device_token", token},
+                           {"kind", home ? "home" : "centre"},
+                           {"player", home ? json(*device->player) : json()},
+                           {"label", device ? device->label : std::string()}});
                 return;
             }
         }
@@ -565,7 +573,7 @@ struct RecordsServer::Impl {
             if (const json& player = member(body, "player"); !player.is_null()) {
                 if (!player.is_number_integer() ||
                     !call.storage().player(player.get<std::int64_t>())) {
-                    refuse(404, "없는 사용자입니다.");
+                    refuse(404, "없는 어르신입니다.");
                 }
                 pairing.player = player.get<std::int64_t>();
             }

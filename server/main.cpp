@@ -95,13 +95,13 @@ const std::map<std::string, CommandHelp>& command_help() {
          {"사용법: byeorisom-server add-player 이름 [--note 메모] [--caregiver 아이디] "
           "[--database 주소]\n"
           "  사용자를 추가하고 그 번호를 출력합니다. 이름은 100자, 메모는 40자까지입니다.\n"
-          "  같은 이름의 사용자가 이미 있으면 구별할 메모가 있어야 합니다.\n"
+          "  같은 이름의 어르신이 이미 있으면 구별할 메모가 있어야 합니다.\n"
           "  --note      같은 이름의 두 분을 구별할 메모 (예: 3반, 1950년생)\n"
           "  --caregiver 이 사용자를 맡을 보호자 아이디 (여러 번 쓸 수 있음)\n"}},
         {"pair-code",
          {"사용법: byeorisom-server pair-code [--player 번호] [--label 이름] [--database 주소]\n"
           "  기기 연결 번호(6자리)를 출력합니다. 10분 동안 한 번 쓸 수 있습니다.\n"
-          "  --player    그 사용자만의 기기(집의 휴대폰 등): 그분만 보이고 그분 기록만 받습니다\n"
+          "  --player    그 어르신만의 기기(집의 휴대폰 등): 그분만 보이고 그분 기록만 받습니다\n"
           "              (없으면 기관의 공용 태블릿: 게임마다 누구세요?를 묻습니다)\n"
           "  --label     관리 화면에 보일 기기 이름 (예: 1층 태블릿 2, 40자까지)\n"}},
     };
@@ -427,7 +427,7 @@ int pair_code(const std::vector<std::string>& raw) {
     auto connection = pool->acquire();
     Storage storage(*connection);
     if (pairing.player && !storage.player(*pairing.player)) {
-        fail(EXIT_REFUSED, "byeorisom-server pair-code: 없는 사용자 번호입니다: " + *player);
+        fail(EXIT_REFUSED, "byeorisom-server pair-code: 없는 어르신 번호입니다: " + *player);
     }
     const std::string code = random_pair_code();
     const std::int64_t now = now_seconds();

@@ -116,7 +116,7 @@ std::string name_key(std::string_view cleaned_text) {
 
 std::string same_name_problem(std::int64_t other, bool with_note) {
     const std::string who = "같은 이름" + std::string(with_note ? "과 메모" : "") +
-                            "의 사용자가 이미 있습니다 (번호 " + std::to_string(other) + "). ";
+                            "의 어르신이 이미 있습니다 (번호 " + std::to_string(other) + "). ";
     return who + "두 분을 구별할 메모(예: 3반, 1950년생)를 함께 적어 주세요.";
 }
 

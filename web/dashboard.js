@@ -8,7 +8,7 @@ import * as accounts from "./dashboard_accounts.js";
 import { askReason } from "./download_reason.js";
 import { FACTS } from "./facts.js";
 import { ensureKoreanFont } from "./korean_font.js";
-import { longDate, summaryOf } from "./report_model.js";
+import { latestSessionOf, longDate, summaryOf } from "./report_model.js";
 import { download as downloadFromServer } from "./server_files.js";
 
 const TIMES = ["아침", "낮", "저녁", "밤"];
@@ -24,6 +24,7 @@ const MESSAGES = {
   failed: "서버가 요청을 받지 못했습니다. 잠시 뒤에 다시 해 주세요.",
   account: (login, admin) => login + " 님" + (admin ? " (관리자)" : ""),
   lastGame: "마지막 게임",
+  latest: (date, outcome) => date + " · " + outcome,
   weekGames: "이번 주 게임",
   noGame: "아직 없음",
   times: (count) => count + "회",
@@ -55,6 +56,12 @@ const MESSAGES = {
   medicineRemoveLabel: (n) => n + "번째 약 빼기",
   codeExpiry: (text) => text + "까지 쓸 수 있습니다.",
   tabletLine: (id) => "기기 " + id,
+  centreDevice: "기관의 공용 기기 (게임마다 누구세요?)",
+  homeDevice: (name) => name + " 님만의 기기",
+  deviceName: "기기 이름",
+  renameDevice: "이름 바꾸기",
+  deviceRenamed: "기기 이름을 바꾸었습니다.",
+  nameWithNote: (name, note) => (note ? name + " · " + note : name),
   pairedAt: "연결한 때",
   lastSeen: "마지막 사용",
   revoked: "연결 끊김",
@@ -260,6 +267,23 @@ function fact(list, name, value) {
   list.append(row);
 }
 
+// The player's latest game and how far it went, read from both files once they arrive.
+function fillLatest(detail, id) {
+  const file = (kind) =>
+    fetch("api/v1/players/" + id + "/" + kind, { credentials: "same-origin", cache: "no-store" }).then(
+      (response) => (response.ok ? response.text() : ""),
+    );
+  Promise.all([file("sessions.csv"), file("answers.csv")]).then(
+    ([sessions, answers]) => {
+      const latest = latestSessionOf(sessions, answers);
+      if (latest && shownId === id) {
+        detail.textContent = MESSAGES.latest(longDate(latest.start), latest.text);
+      }
+    },
+    () => {},
+  );
+}
+
 function fillTrend(element, id) {
   element.textContent = MESSAGES.trendLoading;
   trendOf(id).then(
@@ -282,6 +306,12 @@ function playerCard(player) {
   name.className = "player-name";
   name.textContent = String(player.name);
   link.append(name);
+  if (player.note) {
+    const note = document.createElement("span");
+    note.className = "player-note";
+    note.textContent = String(player.note);
+    link.append(note);
+  }
   if (player.archived) {
     const tag = document.createElement("span");
     tag.className = "tag";
@@ -324,16 +354,18 @@ function loadPlayers() {
 byId("add-player-form").addEventListener("submit", (event) => {
   event.preventDefault();
   const input = byId("new-player-name");
+  const noteInput = byId("new-player-note");
   const message = byId("add-player-message");
   const name = input.value.trim();
   if (name === "") {
     say(message, MESSAGES.nameEmpty);
     return;
   }
-  api("POST", "players", { name }).then(
+  api("POST", "players", { name, note: noteInput.value }).then(
     (reply) => {
       if (reply.status === 201 || reply.status === 200) {
         input.value = "";
+        noteInput.value = "";
         say(message, "");
         say(byId("notice"), MESSAGES.added(name));
         loadPlayers();
@@ -347,6 +379,81 @@ byId("add-player-form").addEventListener("submit", (event) => {
 
 // ---- Tablets (admin) ----
 
+function tabletItem(device) {
+  const item = document.createElement("li");
+  item.className = "tablet" + (device.revoked ? " revoked" : "");
+  const title = document.createElement("p");
+  title.className = "tablet-name";
+  title.textContent = device.label ? String(device.label) : MESSAGES.tabletLine(device.id);
+  const kind = document.createElement("p");
+  kind.className = "tablet-kind";
+  const owner = device.player && typeof device.player === "object" ? device.player : null;
+  kind.textContent = owner
+    ? MESSAGES.homeDevice(MESSAGES.nameWithNote(String(owner.name), String(owner.note || "")))
+    : MESSAGES.centreDevice;
+  const facts = document.createElement("dl");
+  facts.className = "facts";
+  fact(facts, MESSAGES.pairedAt, dateTimeText(device.paired_at));
+  fact(facts, MESSAGES.lastSeen, dateTimeText(device.last_seen));
+  item.append(title, kind, facts);
+  if (device.revoked) {
+    const tag = document.createElement("p");
+    tag.className = "tag";
+    tag.textContent = MESSAGES.revoked;
+    item.append(tag);
+    return item;
+  }
+  // Renaming: a label the admin can tell the lost tablet by before revoking it.
+  const form = document.createElement("form");
+  form.className = "rename-device";
+  form.noValidate = true;
+  const field = document.createElement("p");
+  field.className = "field";
+  const label = document.createElement("label");
+  const input = document.createElement("input");
+  input.type = "text";
+  input.maxLength = 40;
+  input.autocomplete = "off";
+  input.id = "device-label-" + device.id;
+  input.value = String(device.label || "");
+  label.htmlFor = input.id;
+  label.textContent = MESSAGES.deviceName;
+  field.append(label, input);
+  const rename = document.createElement("button");
+  rename.type = "submit";
+  rename.className = "button secondary rename";
+  rename.textContent = MESSAGES.renameDevice;
+  rename.dataset.device = String(device.id);
+  form.append(field, rename);
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    rename.disabled = true;
+    api("PATCH", "devices/" + device.id, { label: input.value })
+      .then(
+        (reply) => {
+          if (reply.status === 200) {
+            say(byId("tablets-message"), MESSAGES.deviceRenamed);
+            loadTablets();
+          } else if (reply.status !== 401) {
+            say(byId("tablets-message"), reasonOf(reply, MESSAGES.failed));
+          }
+        },
+        () => say(byId("tablets-message"), MESSAGES.unreachable),
+      )
+      .finally(() => {
+        rename.disabled = false;
+      });
+  });
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "button secondary revoke";
+  button.textContent = MESSAGES.revoke;
+  button.dataset.device = String(device.id);
+  button.addEventListener("click", () => revoke(device.id, button));
+  item.append(form, button);
+  return item;
+}
+
 function loadTablets() {
   return api("GET", "devices").then(
     (reply) => {
@@ -354,35 +461,7 @@ function loadTablets() {
         return;
       }
       const list = reply.json;
-      byId("tablet-list").replaceChildren(
-        ...list.map((device) => {
-          const item = document.createElement("li");
-          item.className = "tablet" + (device.revoked ? " revoked" : "");
-          const title = document.createElement("p");
-          title.className = "tablet-name";
-          title.textContent = MESSAGES.tabletLine(device.id);
-          const facts = document.createElement("dl");
-          facts.className = "facts";
-          fact(facts, MESSAGES.pairedAt, dateTimeText(device.paired_at));
-          fact(facts, MESSAGES.lastSeen, dateTimeText(device.last_seen));
-          item.append(title, facts);
-          if (device.revoked) {
-            const tag = document.createElement("p");
-            tag.className = "tag";
-            tag.textContent = MESSAGES.revoked;
-            item.append(tag);
-          } else {
-            const button = document.createElement("button");
-            button.type = "button";
-            button.className = "button secondary revoke";
-            button.textContent = MESSAGES.revoke;
-            button.dataset.device = String(device.id);
-            button.addEventListener("click", () => revoke(device.id, button));
-            item.append(button);
-          }
-          return item;
-        }),
-      );
+      byId("tablet-list").replaceChildren(...list.map(tabletItem));
       show(byId("tablets-empty"), list.length === 0);
     },
     () => {},
@@ -410,28 +489,47 @@ function revoke(id, button) {
   );
 }
 
-byId("make-code").addEventListener("click", () => {
-  const button = byId("make-code");
+// A pairing code: for the centre's tablets, or with `player` for that resident's own device.
+function makeCode(button, body, parts) {
   button.disabled = true;
-  api("POST", "pair-codes")
+  api("POST", "pair-codes", body)
     .then(
       (reply) => {
         const code = reply.json && reply.json.code;
         if ((reply.status === 201 || reply.status === 200) && typeof code === "string") {
-          byId("code-value").textContent = code;
-          byId("code-expiry").textContent = MESSAGES.codeExpiry(dateTimeText(reply.json.expires_at));
-          show(byId("code-box"), true);
-          say(byId("tablets-message"), "");
+          parts.value.textContent = code;
+          parts.expiry.textContent = MESSAGES.codeExpiry(dateTimeText(reply.json.expires_at));
+          show(parts.box, true);
+          say(parts.message, "");
+          loadTablets();
         } else if (reply.status !== 401) {
-          say(byId("tablets-message"), reasonOf(reply, MESSAGES.failed));
+          say(parts.message, reasonOf(reply, MESSAGES.failed));
         }
       },
-      () => say(byId("tablets-message"), MESSAGES.unreachable),
+      () => say(parts.message, MESSAGES.unreachable),
     )
     .finally(() => {
       button.disabled = false;
     });
-});
+}
+
+byId("make-code").addEventListener("click", () =>
+  makeCode(byId("make-code"), { label: byId("code-label").value }, {
+    value: byId("code-value"),
+    expiry: byId("code-expiry"),
+    box: byId("code-box"),
+    message: byId("tablets-message"),
+  }),
+);
+
+byId("make-home-code").addEventListener("click", () =>
+  makeCode(byId("make-home-code"), { player: shownId, label: byId("home-code-label").value }, {
+    value: byId("home-code-value"),
+    expiry: byId("home-code-expiry"),
+    box: byId("home-code-box"),
+    message: byId("home-code-message"),
+  }),
+);
 
 // ---- One player ----
 
@@ -450,6 +548,7 @@ function openPlayer(id) {
   }
   if (!player) {
     byId("player-title").textContent = MESSAGES.noSuchPlayer;
+    show(byId("player-note"), false);
     for (const id of ["player-box", "manage-box", "care-box", "medicines-box"]) {
       show(byId(id), id === "player-box");
     }
@@ -463,11 +562,18 @@ function openPlayer(id) {
   accounts.playerShown(player);
   show(byId("medicines-box"), true);
   byId("player-title").textContent = String(player.name);
+  byId("player-note").textContent = String(player.note || "");
+  show(byId("player-note"), Boolean(player.note));
+  byId("note-input").value = String(player.note || "");
+  show(byId("home-code-box"), false);
+  byId("home-code-label").value = "";
+  say(byId("home-code-message"), "");
   show(byId("player-archived"), player.archived === true);
   const facts = byId("player-facts");
   facts.replaceChildren();
   fact(facts, MESSAGES.lastGame, dateText(player.last_session));
   fact(facts, MESSAGES.weekGames, MESSAGES.times(Number(player.games_this_week) || 0));
+  fillLatest(facts.querySelector("dd"), player.id);
   fillTrend(byId("player-trend"), player.id);
   byId("rename-input").value = String(player.name);
   byId("archive-button").textContent = player.archived ? MESSAGES.unarchive : MESSAGES.archive;
@@ -544,7 +650,7 @@ byId("rename-form").addEventListener("submit", (event) => {
     say(byId("manage-message"), MESSAGES.nameEmpty);
     return;
   }
-  changePlayer({ name }, MESSAGES.renamed);
+  changePlayer({ name, note: byId("note-input").value }, MESSAGES.renamed);
 });
 
 byId("archive-button").addEventListener("click", () => {

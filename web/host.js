@@ -270,7 +270,14 @@ window.addEventListener(
 
 // A word already waiting is not queued twice (a double tap sends it once).
 function sendAction(word) {
-  if (word === "start" || (word && word.startsWith("continue:"))) {
+  const starts = word === "start" || /^continue:/.test(String(word));
+  // A paired device starts no game before it knows who plays: it asks 누구세요? instead.
+  if (starts && !pairing.mayStart()) {
+    pairing.refresh();
+    return;
+  }
+  if (starts) {
+    pairing.gameStarting();
     // The game starts with this player's 천천히 보기.
     syncSlow();
   }
@@ -883,6 +890,7 @@ function levelFinished(level) {
   if (!Number.isInteger(value) || value < 1 || value > LEVEL_COUNT) {
     return;
   }
+  pairing.levelFinished(value);
   if (value > finishedLevel()) {
     try {
       window.localStorage.setItem(FINISHED_LEVEL_KEY, String(value));
@@ -893,7 +901,8 @@ function levelFinished(level) {
 }
 
 function offerContinue() {
-  const finished = finishedLevel();
+  // On a paired device the chosen resident's own progress, wherever they played.
+  const finished = pairing.player() ? pairing.finishedLevel() : finishedLevel();
   const offered = finished > 0 && finished < LEVEL_COUNT;
   continueButton.hidden = !offered;
   if (offered) {
@@ -1058,6 +1067,13 @@ layer.addEventListener("click", (event) => {
   }
 });
 continueButton.addEventListener("click", () => sendAction(continueButton.dataset.action));
+// Another resident chosen on the start screen: their own 이어서 하기.
+window.addEventListener("byeorisom-player", () => {
+  if (!menu.hidden) {
+    offerContinue();
+    syncSlow();
+  }
+});
 // Pressing the menu's background keeps the keyboard where it was.
 menu.addEventListener("mousedown", (event) => {
   if (!event.target.closest("button, a")) {

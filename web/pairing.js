@@ -1,7 +1,9 @@
-// A centre's tablet: pairing this browser with the centre's records server (기관 연결, a
-// 6-digit code on a large keypad), the 누구세요? choice of who plays, the chosen name in the
-// top bar, and the player's own medicine list. The device token lives in localStorage, the
-// chosen player in sessionStorage; names are shown as text, never as markup.
+// A paired device: pairing this browser with the centre's records server (기관 연결, a
+// 6-digit code on a large keypad); on a centre's shared tablet the 누구세요? choice of who
+// plays before every game (after each game, and after a few idle minutes, again), on a
+// resident's own device that resident without asking; the chosen name in the top bar, the
+// player's own medicine list and the level they go on from. The device token lives in
+// localStorage, the chosen player in sessionStorage; names are shown as text, never markup.
 import { FACTS } from "./facts.js";
 import { medicines } from "./medicines.js";
 import { outbox } from "./outbox.js";
@@ -13,6 +15,16 @@ const TOKEN_KEY = "byeorisom-device";
 const PLAYERS_KEY = "byeorisom-players";
 // Set when the server refused the token: the page offers to pair again.
 const REVOKED_KEY = "byeorisom-device-revoked";
+// "home" for one resident's own device, else a centre's shared tablet.
+const KIND_KEY = "byeorisom-device-kind";
+// Who played last in this tab, offered in one tap on the next 누구세요?.
+const LAST_KEY = "byeorisom-last-player";
+// The highest level each resident finished on this device, by id: with what the server
+// last said, where they go on from while the outbox has not reached it.
+const PROGRESS_KEY = "byeorisom-progress";
+// A centre's tablet left this long on the start screen asks 누구세요? again.
+const IDLE_MS = 3 * 60 * 1000;
+const IDLE_CHECK_MS = 5000;
 const CODE_LENGTH = 6;
 // A press this soon after a screen here changed is the second half of a double tap: it
 // must not choose a name or start a game on the screen that came up under the finger.
@@ -37,12 +49,15 @@ const MESSAGES = {
   revoked: "이 기기의 기관 연결이 끊겼어요. 기관에서 새 연결 번호를 받아 다시 연결해 주세요.",
   who: "누구세요?",
   whoHelp: "이름을 눌러 주세요.",
+  again: (name, note) => name + " 님" + (note ? "(" + note + ")" : "") + ", 계속하시겠어요?",
+  againButton: "네, 계속하기",
+  againHelp: "다른 분이면 아래에서 이름을 눌러 주세요.",
   noPlayers: "아직 등록된 분이 없어요. 기관 담당자에게 말씀해 주세요.",
   playersUnreachable: "이름 목록을 불러오지 못했어요. 잠시 뒤에 다시 눌러 주세요.",
   reload: "다시 불러오기",
   loadingPlayers: "이름 목록을 불러오고 있어요…",
   change: "다른 분으로 바꾸기",
-  playerLine: (name) => name + " 님",
+  playerLine: (name, note) => name + " 님" + (note ? " · " + note : ""),
   codeLabel: (count) => "연결 번호, " + count + "자리 눌림",
 };
 
@@ -75,14 +90,26 @@ function token() {
   return value && value.length > 0 ? value : null;
 }
 
+// A player as the server lists them: the note tells two of one name apart, `resume` is
+// the level they go on from (0: none).
 function asPlayer(value) {
-  return value &&
-    Number.isInteger(value.id) &&
-    value.id > 0 &&
-    typeof value.name === "string"
-    ? { id: value.id, name: value.name }
-    : null;
+  if (!(value && Number.isInteger(value.id) && value.id > 0 && typeof value.name === "string")) {
+    return null;
+  }
+  const resume = Number.isInteger(value.resume_level) ? value.resume_level : value.resume;
+  return {
+    id: value.id,
+    name: value.name,
+    note: typeof value.note === "string" ? value.note : "",
+    resume: Number.isInteger(resume) && resume > 0 ? resume : 0,
+    slow_feedback: value.slow_feedback === true,
+  };
 }
+
+const homeDevice = () => readLocal(KIND_KEY) === "home";
+// A device paired now, or whose pairing the server refused: its games are still a
+// resident's, waiting in the outbox for the next pairing.
+const pairedOnce = () => token() !== null || readLocal(REVOKED_KEY) === "1";
 
 // The player chosen in this tab, or null. It stays while the token is refused, so the
 // records made meanwhile wait in the outbox for the next pairing.
@@ -110,6 +137,64 @@ function setPlayer(value) {
 // A choice that sessionStorage would not keep still holds for this page.
 let chosenHere = null;
 const chosen = () => player() || chosenHere;
+
+// Who played last, offered again in one tap; null when nobody.
+function lastPlayer() {
+  try {
+    return asPlayer(JSON.parse(window.sessionStorage.getItem(LAST_KEY)));
+  } catch (error) {
+    return null;
+  }
+}
+
+function setLastPlayer(value) {
+  try {
+    if (value) {
+      window.sessionStorage.setItem(LAST_KEY, JSON.stringify(value));
+    } else {
+      window.sessionStorage.removeItem(LAST_KEY);
+    }
+  } catch (error) {
+    // Then the next 누구세요? offers the names only.
+  }
+}
+
+// ---- Each resident's progress ----
+
+function progress() {
+  try {
+    const kept = JSON.parse(readLocal(PROGRESS_KEY));
+    return kept && typeof kept === "object" ? kept : {};
+  } catch (error) {
+    return {};
+  }
+}
+
+// The highest level the chosen player has finished, as far as this device knows: what the
+// server said when it last listed them, or what they finished here since.
+function finishedLevel() {
+  const current = chosen();
+  if (!current) {
+    return 0;
+  }
+  const listed = (cachedPlayers() || []).find((entry) => entry.id === current.id) || current;
+  const fromServer = listed.resume > 0 ? listed.resume - 1 : 0;
+  const here = Number(progress()[current.id]);
+  return Math.max(fromServer, Number.isInteger(here) ? here : 0);
+}
+
+// The game finished `level` for the chosen player.
+function levelFinished(level) {
+  const current = chosen();
+  if (!current || !Number.isInteger(level) || level <= 0) {
+    return;
+  }
+  const kept = progress();
+  if (!(Number(kept[current.id]) >= level)) {
+    kept[current.id] = level;
+    writeLocal(PROGRESS_KEY, JSON.stringify(kept));
+  }
+}
 
 function cachedPlayers() {
   try {
@@ -284,9 +369,24 @@ function buildUi() {
   menuBox.insertBefore(link, records);
 
   // 누구세요?: one large button per player.
-  const who = element("section", { id: "who", "aria-labelledby": "who-title", hidden: "" });
+  // A modal dialog while it shows (`refresh`): nothing behind it is reachable then.
+  const who = element("section", {
+    id: "who",
+    "aria-labelledby": "who-title",
+    tabindex: "-1",
+    hidden: "",
+  });
   const whoBox = element("div", { id: "who-box" });
   const whoTitle = element("h1", { id: "who-title" }, MESSAGES.who);
+  // The one who played last, in one tap.
+  const again = element("div", { id: "who-again", hidden: "" });
+  const againText = element("p", { id: "who-again-text" });
+  const againButton = element(
+    "button",
+    { type: "button", id: "who-continue", class: "button primary big" },
+    MESSAGES.againButton,
+  );
+  again.append(againText, againButton);
   const whoHelp = element("p", { id: "who-help" }, MESSAGES.whoHelp);
   const whoButtons = element("div", { id: "who-buttons" });
   const whoMessage = element("p", { id: "who-message", role: "status", hidden: "" });
@@ -295,7 +395,14 @@ function buildUi() {
     { type: "button", id: "who-reload", class: "button secondary", hidden: "" },
     MESSAGES.reload,
   );
-  whoBox.append(whoTitle, whoHelp, whoButtons, whoMessage, whoReload);
+  // A refused pairing: said here too, with the way to pair again.
+  const whoRevoked = element("p", { id: "who-revoked", hidden: "" }, MESSAGES.revoked);
+  const whoPair = element(
+    "button",
+    { type: "button", id: "who-pair", class: "button secondary", hidden: "" },
+    MESSAGES.pairButton,
+  );
+  whoBox.append(whoTitle, again, whoHelp, whoButtons, whoMessage, whoReload, whoRevoked, whoPair);
   who.append(whoBox);
   keepFromMenu(who);
 
@@ -355,6 +462,12 @@ function buildUi() {
     pairButton,
     linkNotice,
     who,
+    whoRevoked,
+    whoPair,
+    again,
+    againText,
+    againButton,
+    whoHelp,
     whoButtons,
     whoMessage,
     whoReload,
@@ -406,6 +519,7 @@ function openPanel() {
   showCode();
   setPanelMessage("");
   ui.panel.hidden = false;
+  holdModal(ui.panel);
   ui.connectButton.focus({ preventScroll: true });
 }
 
@@ -431,6 +545,13 @@ function connect() {
         const deviceToken = reply.json && reply.json.device_token;
         if ((reply.status === 201 || reply.status === 200) && typeof deviceToken === "string" && deviceToken !== "") {
           writeLocal(TOKEN_KEY, deviceToken);
+          const kind = reply.json.kind === "home" ? "home" : "centre";
+          // Records waiting from before stay theirs; a new kind of pairing asks afresh.
+          if (readLocal(KIND_KEY) !== kind) {
+            setPlayer(null);
+            setLastPlayer(null);
+          }
+          writeLocal(KIND_KEY, kind);
           writeLocal(REVOKED_KEY, null);
           code = "";
           guardPresses();
@@ -476,12 +597,28 @@ function showPlayers(list) {
     ...list.map((entry) => {
       const button = element("button", { type: "button", class: "button primary big who-name" });
       button.textContent = entry.name;
+      if (entry.note) {
+        // Small under the name: what tells two residents of one name apart.
+        button.append(element("span", { class: "who-note" }, entry.note));
+        button.setAttribute("aria-label", entry.name + ", " + entry.note);
+      }
       button.dataset.player = String(entry.id);
       button.addEventListener("click", () => choose(entry));
       return button;
     }),
   );
   whoMessage(list.length === 0 ? MESSAGES.noPlayers : "", list.length === 0);
+  // The names came after the dialog opened: the keyboard goes to the first.
+  if (!ui.who.hidden && (!ui.who.contains(document.activeElement) || document.activeElement === ui.who)) {
+    const first = ui.again.hidden ? ui.whoButtons.querySelector("button") : ui.againButton;
+    if (first) {
+      first.focus({ preventScroll: true });
+    }
+  }
+  // A resident's own device is theirs: chosen without asking.
+  if (homeDevice() && list.length === 1 && !chosen()) {
+    choose(list[0]);
+  }
 }
 
 function loadPlayers() {
@@ -518,15 +655,110 @@ function loadPlayers() {
 function choose(entry) {
   guardPresses();
   setPlayer(entry);
+  setLastPlayer(null);
+  setPlayed(false);
   refresh();
   loadMedicines(entry);
+  // The start screen offers this player's own 이어서 하기.
+  window.dispatchEvent(new Event("byeorisom-player"));
   const start = document.getElementById("start-button");
   if (start && !menu.hidden) {
     start.focus({ preventScroll: true });
   }
 }
 
+// ---- Asking again on a centre's tablet ----
+
+// Set once a game starts for the chosen player; that game over, the tablet asks again.
+let playedHere = false;
+const playedSinceChoice = () => playedHere;
+function setPlayed(value) {
+  playedHere = value;
+}
+let lastInput = performance.now();
+
+// The next resident may be someone else: the one who played is offered in one tap.
+function askAgain() {
+  const current = chosen();
+  if (!current || homeDevice() || !pairedOnce()) {
+    return;
+  }
+  setLastPlayer(current);
+  setPlayer(null);
+  setPlayed(false);
+  medicines.useForPlayer(null);
+  players = null;
+  refresh();
+}
+
+// Whether a game may start now: a paired device needs to know who plays.
+function mayStart() {
+  return !pairedOnce() || chosen() !== null;
+}
+
+// The page starts a game (시작하기, 이어서 하기): that game is the chosen player's.
+function gameStarting() {
+  setPlayed(true);
+}
+
+for (const type of ["pointerdown", "keydown", "wheel", "touchstart"]) {
+  window.addEventListener(
+    type,
+    () => {
+      lastInput = performance.now();
+    },
+    { capture: true, passive: true },
+  );
+}
+
 // ---- Keeping the parts in step ----
+
+// The page's other parts, made inert while a screen of ours covers them: neither Tab, a
+// screen reader nor a touch reaches them. Those made inert here are given back.
+const madeInert = new Set();
+
+function holdModal(over) {
+  for (const child of document.body.children) {
+    const behind = over && child !== over && child.tagName !== "SCRIPT";
+    if (behind && !child.inert) {
+      child.inert = true;
+      madeInert.add(child);
+    } else if (!behind && madeInert.has(child)) {
+      child.inert = false;
+      madeInert.delete(child);
+    }
+  }
+  if (!over) {
+    for (const child of madeInert) {
+      child.inert = false;
+    }
+    madeInert.clear();
+  }
+}
+
+// Tab and Shift+Tab go round the covering screen's own buttons.
+function trapTab(event, box) {
+  if (event.key !== "Tab") {
+    return;
+  }
+  const stops = [...box.querySelectorAll("button")].filter(
+    (button) => !button.disabled && button.getClientRects().length > 0,
+  );
+  if (stops.length === 0) {
+    event.preventDefault();
+    return;
+  }
+  const at = stops.indexOf(document.activeElement);
+  const next = event.shiftKey
+    ? at <= 0
+      ? stops[stops.length - 1]
+      : stops[at - 1]
+    : at === -1 || at === stops.length - 1
+      ? stops[0]
+      : stops[at + 1];
+  event.preventDefault();
+  next.focus({ preventScroll: true });
+}
 
 function refresh() {
   if (!ui) {
@@ -536,21 +768,39 @@ function refresh() {
   const current = chosen();
   const wasRevoked = readLocal(REVOKED_KEY) === "1";
   const menuShown = !menu.hidden;
+  const home = homeDevice();
 
   ui.pairButton.hidden = paired || !serverHere;
   ui.linkNotice.hidden = paired || !wasRevoked;
   ui.linkNotice.textContent = wasRevoked && !paired ? MESSAGES.revoked : "";
   ui.playerLine.hidden = !current;
-  ui.playerName.textContent = current ? MESSAGES.playerLine(current.name) : "";
-  ui.changeButton.hidden = !paired;
+  ui.playerName.textContent = current ? MESSAGES.playerLine(current.name, current.note) : "";
+  ui.changeButton.hidden = !paired || home;
   ui.link.hidden = ui.pairButton.hidden && ui.linkNotice.hidden && ui.playerLine.hidden;
 
-  const asking = paired && !current && menuShown && ui.panel.hidden;
+  const asking = pairedOnce() && !current && menuShown && ui.panel.hidden;
   const wasAsking = !ui.who.hidden;
+  const last = asking && !home ? lastPlayer() : null;
+  ui.again.hidden = !last;
+  ui.againText.textContent = last ? MESSAGES.again(last.name, last.note) : "";
+  ui.whoHelp.textContent = last ? MESSAGES.againHelp : MESSAGES.whoHelp;
+  ui.whoRevoked.hidden = paired;
+  ui.whoPair.hidden = paired || !serverHere;
   ui.who.hidden = !asking;
+  for (const [name, value] of [
+    ["role", "dialog"],
+    ["aria-modal", "true"],
+  ]) {
+    if (asking) {
+      ui.who.setAttribute(name, value);
+    } else {
+      ui.who.removeAttribute(name);
+    }
+  }
+  holdModal(asking ? ui.who : ui.panel.hidden ? null : ui.panel);
   if (asking && !wasAsking) {
     loadPlayers();
-    const first = ui.whoButtons.querySelector("button");
+    const first = last ? ui.againButton : ui.whoButtons.querySelector("button");
     (first || ui.who).focus({ preventScroll: true });
   }
 }
@@ -562,13 +812,14 @@ function showInTopBar(container) {
     return;
   }
   const line = element("div", { id: "hud-player" });
-  line.textContent = MESSAGES.playerLine(current.name);
+  line.textContent = MESSAGES.playerLine(current.name, current.note);
   container.append(line);
 }
 
 if (menuBox && menu) {
   ui = buildUi();
   ui.pairButton.addEventListener("click", openPanel);
+  ui.whoPair.addEventListener("click", openPanel);
   ui.changeButton.addEventListener("click", () => {
     guardPresses();
     setPlayer(null);
@@ -576,6 +827,14 @@ if (menuBox && menu) {
     players = null;
     refresh();
   });
+  ui.againButton.addEventListener("click", () => {
+    const last = lastPlayer();
+    if (last) {
+      choose((cachedPlayers() || []).find((entry) => entry.id === last.id) || last);
+    }
+  });
+  ui.who.addEventListener("keydown", (event) => trapTab(event, ui.who));
+  ui.panel.addEventListener("keydown", (event) => trapTab(event, ui.panel));
   ui.whoReload.addEventListener("click", () => {
     players = null;
     loadPlayers();
@@ -603,8 +862,20 @@ if (menuBox && menu) {
     event.preventDefault();
     event.stopPropagation();
   });
-  // The menu is shown and hidden by the game's state; the parts over it follow.
-  new MutationObserver(refresh).observe(menu, { attributes: true, attributeFilter: ["hidden"] });
+  // The menu is shown and hidden by the game's state; the parts over it follow. Back on
+  // the menu after a game (its end, 그만하기, 메인으로), a centre's tablet asks again.
+  new MutationObserver(() => {
+    if (!menu.hidden && playedSinceChoice()) {
+      askAgain();
+    }
+    refresh();
+  }).observe(menu, { attributes: true, attributeFilter: ["hidden"] });
+  // A few minutes untouched on the start screen: the next one there may be someone else.
+  setInterval(() => {
+    if (!menu.hidden && chosen() && performance.now() - lastInput >= IDLE_MS) {
+      askAgain();
+    }
+  }, IDLE_CHECK_MS);
   refresh();
   askHealth().then((here) => {
     serverHere = here;
@@ -622,4 +893,10 @@ export const pairing = {
   revoked,
   showInTopBar,
   refresh,
+  mayStart,
+  gameStarting,
+  // "home", "centre", or null when this browser is not paired.
+  kind: () => (token() === null ? null : homeDevice() ? "home" : "centre"),
+  finishedLevel,
+  levelFinished,
 };

@@ -622,6 +622,13 @@ window.addEventListener("resize", () => {
   }
 });
 
+// Where a paired device's records go besides this browser.
+const PAIRED_LINES = {
+  centre:
+    "이 기기는 기관의 공용 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 게임마다 고른 어르신의 기록으로 기관의 기록 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
+  home: "이 기기는 어르신 한 분만의 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 그 어르신의 기록으로 기관의 기록 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
+};
+
 // The game exists only where the browser build is served; the copy installed with the
 // program is opened straight from the disk.
 const served = location.protocol === "http:" || location.protocol === "https:";
@@ -639,6 +646,21 @@ byId("file-help").textContent = stored ? HELP.browser : served ? HELP.served : H
 if (!stored) {
   // With no records at hand, picking the files is the first thing to do.
   byId("file-button").classList.replace("secondary", "primary");
+}
+// A paired device sends every record on: the report says where they go. Read from the
+// pairing's own keys, without loading the tablet's code.
+function pairedKind() {
+  try {
+    if (!window.localStorage.getItem("byeorisom-device")) {
+      return null;
+    }
+    return window.localStorage.getItem("byeorisom-device-kind") === "home" ? "home" : "centre";
+  } catch (error) {
+    return null;
+  }
+}
+if (stored && pairedKind()) {
+  byId("page-footer").querySelector("p").textContent = PAIRED_LINES[pairedKind()];
 }
 if (stored) {
   // Opened from the game: this browser's records at once, without a click.

@@ -42,6 +42,10 @@ const ANSWER_COLUMNS = FACTS.answerColumns;
 const TOTAL_LEVELS = FACTS.levelCount;
 const QUESTIONS_PER_LEVEL = FACTS.questionsPerLevel;
 const STATUS_TEXTS = { completed: "끝까지 마침", stopped: "중간에 멈춤" };
+// How far a session went, read from its answers: the last level finished, or the level left
+// in the middle. Only without its answers does a session say just its status.
+const FINISHED_UP_TO = (level) => level + "단계까지 마침";
+const STOPPED_IN = (level) => level + "단계 도중에 멈춤";
 const NO_ANSWER_STATUS = "답 없이 닫음";
 const KIND_TEXTS = {
   time: "시간",
@@ -413,6 +417,7 @@ function toAnswer(fields, column) {
   return {
     start: start,
     level: level,
+    question: question,
     kind: kind,
     medicine: medicine,
     correct: correct === "1",
@@ -689,6 +694,26 @@ export function summaryOf(sessionText) {
   };
 }
 
+// The latest session in a player's two files, as the dashboard says it: when it began and
+// how far it went ("3단계까지 마침", "2단계 도중에 멈춤"); null without a session.
+export function latestSessionOf(sessionText, answerText) {
+  const table = tableOf(String(sessionText));
+  if (!table || kindOfTable(table) !== "sessions") {
+    return null;
+  }
+  const sessions = rowsOf(table, toSession).rows.filter((session) => session.answers > 0);
+  if (sessions.length === 0) {
+    return null;
+  }
+  const latest = sessions.reduce((a, b) => (b.start > a.start ? b : a));
+  const answers = tableOf(String(answerText || ""));
+  const log = answers && kindOfTable(answers) === "answers" ? rowsOf(answers, toAnswer) : null;
+  return {
+    start: latest.start,
+    text: outcomeOf(latest, reachOf(log).get(latest.start.getTime())).text,
+  };
+}
+
 // ---- Which files to read, and what the report shows of them ----
 
 // The files the page reads of those picked, dropped or found in a folder ({ name, size }):
@@ -793,12 +818,13 @@ function reportData(sessionLog, answerLog, source, otherNotes, now) {
   const weeks = games.length === 0 ? [] : weeklyMinutes(games);
   const shownWeeks = weeks.slice(-MAX_WEEKS);
   const details = answerDetails(answerLog, games);
+  const reach = reachOf(answerLog);
   return {
     source: source,
     period: "기간: " + longDate(first) + lastDay,
     trend: trendSentence(games),
-    totals: totalBoxes(sessions, games, answerLog && answerLog.rows),
-    rows: sessions.map(sessionRow),
+    totals: totalBoxes(sessions, games, answerLog && answerLog.rows, reach),
+    rows: sessions.map((session) => sessionRow(session, reach.get(session.start.getTime()))),
     // What the charts draw; null when no game has an answer.
     accuracyChart: games.length === 0 ? null : accuracyPoints(games),
     weeklyMinutes: shownWeeks,
@@ -820,18 +846,51 @@ function reportData(sessionLog, answerLog, source, otherNotes, now) {
   };
 }
 
+// How far each session went, by its start time: the highest level whose last question it
+// answered, and where its last answer was. Answers are in the order they were given.
+function reachOf(answerLog) {
+  const reach = new Map();
+  for (const answer of answerLog ? answerLog.rows : []) {
+    const key = answer.start.getTime();
+    const seen = reach.get(key) || { finished: 0, last: null };
+    if (answer.question === QUESTIONS_PER_LEVEL) {
+      seen.finished = Math.max(seen.finished, answer.level);
+    }
+    seen.last = answer;
+    reach.set(key, seen);
+  }
+  return reach;
+}
+
+// What a session came to: "completed" (every level), "level_end" (it ended where a level
+// ends), "stopped" (in the middle of a level), with the words that say it; from the status
+// alone when its answers are not at hand.
+function outcomeOf(session, reach) {
+  if (session.status === "completed") {
+    return { kind: "completed", text: STATUS_TEXTS.completed };
+  }
+  if (!reach || !reach.last) {
+    return { kind: session.status, text: STATUS_TEXTS[session.status] };
+  }
+  if (reach.last.question === QUESTIONS_PER_LEVEL) {
+    return { kind: "level_end", text: FINISHED_UP_TO(reach.last.level) };
+  }
+  return { kind: "stopped", text: STOPPED_IN(reach.last.level) };
+}
+
 // One row of the table of sessions, as its cells read.
-function sessionRow(session) {
+function sessionRow(session, reach) {
   const game = session.answers > 0;
+  const outcome = outcomeOf(session, reach);
   return {
     game: game,
     number: game ? String(session.number) : NO_VALUE,
     day: dateWithWeekday(session.start),
     time: clockTime(session.start),
     minutes: minutesText(session.seconds),
-    result: game ? STATUS_TEXTS[session.status] : NO_ANSWER_STATUS,
-    // "completed", "stopped", or "none" for a session without answers.
-    resultKind: game ? session.status : "none",
+    result: game ? outcome.text : NO_ANSWER_STATUS,
+    // "completed", "level_end", "stopped", or "none" for a session without answers.
+    resultKind: game ? outcome.kind : "none",
     correct: String(session.correct),
     wrong: String(session.wrong),
     accuracy: percentText(accuracy(session.correct, session.wrong)),
@@ -839,13 +898,19 @@ function sessionRow(session) {
 }
 
 // The boxes of totals, each a value and the lines under it, by the name of its box.
-function totalBoxes(sessions, games, answers) {
+function totalBoxes(sessions, games, answers, reach) {
   const totals = totalsOf(sessions, games);
   const minutes = minutesOf(totals.seconds);
-  const sessionLines = [
-    "끝까지 마침 " + totals.completed + "회",
-    "중간에 멈춤 " + (totals.games - totals.completed) + "회",
-  ];
+  const outcomes = games.map((game) => outcomeOf(game, reach.get(game.start.getTime())).kind);
+  const count = (kind) => outcomes.filter((outcome) => outcome === kind).length;
+  const sessionLines =
+    count("level_end") > 0 || (answers && answers.length > 0)
+      ? [
+          "끝까지 마침 " + count("completed") + "회",
+          "단계를 마치고 멈춤 " + count("level_end") + "회",
+          "단계 도중에 멈춤 " + count("stopped") + "회",
+        ]
+      : ["끝까지 마침 " + totals.completed + "회", "중간에 멈춤 " + (totals.games - totals.completed) + "회"];
   if (totals.abandoned > 0) {
     sessionLines.push("답 없이 닫은 " + totals.abandoned + "회는 세지 않음");
   }

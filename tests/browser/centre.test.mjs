@@ -104,7 +104,18 @@ async function pairedTablet(name, options = DESKTOP) {
   return tablet;
 }
 
-// One short game: `answers` questions, then Escape back to the menu.
+// Back on the start screen after a game, a centre's tablet asks 누구세요? again; the one
+// who played goes on in one tap.
+async function sameOneAgain(page) {
+  await page.locator("#who-continue").waitFor({ state: "visible" });
+  await readTheScreen(page);
+  await page.locator("#who-continue").click();
+  await page.locator("#who").waitFor({ state: "hidden" });
+  await readTheScreen(page);
+}
+
+// One short game: `answers` questions, then Escape back to the menu, and the same player
+// chosen again.
 async function shortGame(page, answers) {
   await startAndRead(page);
   if (answers > 0) {
@@ -113,6 +124,7 @@ async function shortGame(page, answers) {
   await page.locator("#canvas").focus();
   await page.keyboard.press("Escape");
   await page.locator("#menu").waitFor({ state: "visible" });
+  await sameOneAgain(page);
 }
 
 const rowsOf = (text) => csvRows(text);
@@ -189,6 +201,7 @@ test("a tablet pairs, plays online and offline, and the server holds every recor
     await page.locator("#dialog-secondary").waitFor({ state: "visible" });
     await page.locator("#dialog-secondary").click();
     await page.locator("#menu").waitFor({ state: "visible" });
+    await sameOneAgain(page);
 
     // Offline: another game, whose records wait in the outbox.
     await context.setOffline(true);
@@ -460,6 +473,7 @@ test("천천히 보기 set on the dashboard is what a paired tablet plays with f
     await game.locator("#toast-next").click();
     await game.locator("#stop-button").click();
     await game.locator("#confirm-stop").click();
+    await sameOneAgain(game);
     await game.locator("#slow-button").click();
     assert.equal(await game.locator("#slow-button").getAttribute("aria-pressed"), "false");
     await game.locator("#guide-button").click();

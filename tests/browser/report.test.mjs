@@ -406,7 +406,8 @@ test("opened from the game with this browser's records: eight weeks shown at onc
     assert.deepEqual(report.totals.sessions, [
       "39회",
       "끝까지 마침 27회",
-      "중간에 멈춤 12회",
+      "단계를 마치고 멈춤 2회",
+      "단계 도중에 멈춤 10회",
       "답 없이 닫은 1회는 세지 않음",
     ]);
     assert.deepEqual(report.totals.level, ["20단계", "20단계 중"]);

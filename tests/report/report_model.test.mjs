@@ -727,3 +727,46 @@ test("which picked files are read, and this browser's stored texts", () => {
     ],
   });
 });
+
+test("short sessions read by how far they went: levels finished, or the level left midway", () => {
+  // Level 1 and 2 finished then 메인으로; three answers into level 3; a continue from
+  // level 4 finished it; and one session whose answers the log does not hold.
+  const starts = ["2025-06-02T09:00:00", "2025-06-03T09:00:00", "2025-06-04T09:00:00", "2025-06-05T09:00:00"];
+  const answers = (start, level, questions) =>
+    Array.from({ length: questions }, (_, i) =>
+      [start, level, i + 1, "time", "혈압약", "아침", "아침", 1, 1500].join(","),
+    );
+  const log = {
+    name: ANSWER_FILE_NAME,
+    text:
+      ANSWER_HEADER +
+      [
+        ...answers(starts[0], 1, 5),
+        ...answers(starts[0], 2, 5),
+        ...answers(starts[1], 3, 3),
+        ...answers(starts[2], 4, 5),
+      ].join("\r\n") +
+      "\r\n",
+  };
+  const sessions = sessionFile([
+    [starts[0], 10, 0, "stopped"],
+    [starts[1], 3, 0, "stopped"],
+    [starts[2], 5, 0, "stopped"],
+    [starts[3], 2, 0, "stopped"],
+  ]);
+  const report = shown([sessions, log]);
+  assert.deepEqual(
+    report.rows.map((row) => [row.result, row.resultKind]),
+    [
+      ["2단계까지 마침", "level_end"],
+      ["3단계 도중에 멈춤", "stopped"],
+      ["4단계까지 마침", "level_end"],
+      ["중간에 멈춤", "stopped"],
+    ],
+  );
+  assert.deepEqual(report.totals.sessions.lines, [
+    "끝까지 마침 0회",
+    "단계를 마치고 멈춤 2회",
+    "단계 도중에 멈춤 2회",
+  ]);
+});

@@ -966,6 +966,17 @@ TEST_P(Api, AHomeDeviceReachesItsOwnResidentOnlyAndACentreTabletTheActiveOnes) {
                   ->status,
               404);
 
+    // Pairing says what the device is for.
+    const auto code =
+        http.Post("/api/v1/pair-codes", with_origin(admin),
+                  json{{"player", kims_player_}, {"label", "폰"}}.dump(), "application/json");
+    const auto paired =
+        http.Post("/api/v1/devices", json{{"code", json::parse(code->body)["code"]}}.dump(),
+                  "application/json");
+    EXPECT_EQ(json::parse(paired->body)["kind"], "home");
+    EXPECT_EQ(json::parse(paired->body)["player"], kims_player_);
+    EXPECT_EQ(json::parse(paired->body)["label"], "폰");
+
     // The command line makes a resident's code too, and refuses an unknown one.
     const testing::CliResult cli_code =
         testing::run_cli({"pair-code", "--player", std::to_string(other), "--label",

@@ -85,6 +85,9 @@ function run(binary, args, input) {
     child.stdout.on("data", (chunk) => (stdout += chunk));
     child.stderr.on("data", (chunk) => (stderr += chunk));
     child.on("error", reject);
+    // A command that reads nothing may be gone before its input is written: its status says
+    // how it went.
+    child.stdin.on("error", () => {});
     child.on("close", (code) => {
       if (code === 0) {
         resolve(stdout.trim());
@@ -114,9 +117,17 @@ export async function startRecordsServer(binary) {
     cli: (args, input) => run(binary, [...args, "--database", database], input),
     addCaregiver: (login, password, admin = false) =>
       centre.cli(["add-caregiver", login, ...(admin ? ["--admin"] : [])], password + "\n"),
-    addPlayer: async (name, caregiver) =>
-      Number(await centre.cli(["add-player", name, ...(caregiver ? ["--caregiver", caregiver] : [])])),
-    pairCode: () => centre.cli(["pair-code"]),
+    addPlayer: async (name, caregiver, note) =>
+      Number(
+        await centre.cli([
+          "add-player",
+          name,
+          ...(caregiver ? ["--caregiver", caregiver] : []),
+          ...(note ? ["--note", note] : []),
+        ]),
+      ),
+    // A centre tablet's code, or with ["--player", id] one resident's own device's.
+    pairCode: (args = []) => centre.cli(["pair-code", ...args]),
 
     // Starts `serve`; does nothing while it already runs (a second one would fail to bind
     // and leave this one running with no one to stop it).
