@@ -265,6 +265,10 @@ test("progress follows the resident: level 4 at the centre, 5단계부터 on her
     await framesPass(phone.page);
     assert.equal(await phone.page.locator("#who").isVisible(), false);
     assert.equal(await phone.page.locator("#player-name").textContent(), "김영희 님");
+    // Its report says where the records go.
+    await phone.page.locator("#report-link").click();
+    await phone.page.locator("#sessions tbody tr").first().waitFor();
+    assert.match(await phone.page.locator("#page-footer p").first().textContent(), /기관의 기록 서버에도 보냅니다/);
   } finally {
     await tablet.close();
     await phone.close();
@@ -342,6 +346,44 @@ test("a centre tablet left untouched on the start screen asks 누구세요? agai
     await readTheScreen(page);
     await page.locator("#who-continue").click();
     assert.equal(await page.locator("#player-name").textContent(), "이순자 님");
+  } finally {
+    await tablet.close();
+  }
+});
+
+test("a recovered stopped copy, then the session's own record: the server keeps the session's own, once", { skip }, async () => {
+  const tablet = await openBrowser(DESKTOP);
+  const { page } = tablet;
+  try {
+    await pair(page, await centre.pairCode());
+    const start = "2026-12-20T09:00:00";
+    const line = (status, seconds) =>
+      `vantel_55_medication_prospective,${status},${start},${start},${seconds},ko,0,1,0,0,0,1\r\n`;
+    const id = "00000000000000000000000000000def-s";
+    const send = (record) =>
+      page.evaluate(
+        ([entry]) =>
+          import("./outbox.js").then(({ outbox }) =>
+            outbox.enqueue(entry).then(function drained() {
+              return outbox.count().then((n) => (n === 0 ? n : new Promise((r) => setTimeout(r, 100)).then(drained)));
+            }),
+          ),
+        [record],
+      );
+    const base = { id, player: ids.soonja, file: SESSION_FILE };
+    await send({ ...base, text: line("stopped", 30), recovered: true, at: Date.now(), seq: 1 });
+    await waitFor(
+      () => sessionsOf(ids.soonja),
+      (rows) => rows.some((row) => row.started_at === start),
+      { what: "the recovered copy on the server" },
+    );
+    await send({ ...base, text: line("stopped", 95) });
+    const rows = await waitFor(
+      () => sessionsOf(ids.soonja),
+      (got) => got.some((row) => row.started_at === start && row.duration_seconds === "95"),
+      { what: "the session's own record on the server" },
+    );
+    assert.equal(rows.filter((row) => row.started_at === start).length, 1);
   } finally {
     await tablet.close();
   }
