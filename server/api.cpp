@@ -342,7 +342,9 @@ struct RecordsServer::Impl {
                     send_error(res, refusal.status, refusal.reason);
                 } catch (const DatabaseError& error) {
                     if (error.trouble() != DatabaseTrouble::unreachable || pool.answering()) {
-                        std::cerr << "데이터베이스 오류: " + printable(error.what(), 300) + "\n"
+                        std::cerr << log_time_now() +
+                                         " 데이터베이스 오류: " + printable(error.what(), 300) +
+                                         "\n"
                                   << std::flush;
                     }
                     send_error(res, 503,

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include "listener.hpp"
+
 namespace byeorisom::server {
 
 namespace {
@@ -49,8 +51,9 @@ void DatabaseWatch::run() {
         }
         pool_.set_answering(answered);
         if (answered == said_down) {
-            std::cerr << (answered ? "데이터베이스가 다시 응답합니다\n"
-                                   : "데이터베이스가 응답하지 않습니다\n")
+            std::cerr << log_time_now()
+                      << (answered ? " 데이터베이스가 다시 응답합니다\n"
+                                   : " 데이터베이스가 응답하지 않습니다\n")
                       << std::flush;
             said_down = !answered;
         }

@@ -154,3 +154,25 @@ test("behind the proxy a tablet starts and plays with its server stopped, then f
     await tablet.close();
   }
 });
+
+test("with nothing kept and the server stopped behind the proxy, the tablet says so in Korean", { skip }, async () => {
+  await needGame();
+  const tablet = await openBrowser(DESKTOP);
+  const { page } = tablet;
+  try {
+    await page.goto(proxy.url);
+    await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, null, {
+      timeout: 20000,
+    });
+    // The browser let go of every kept copy (a cleared store, a full disk); the worker stays.
+    await page.evaluate(() => caches.keys().then((names) => Promise.all(names.map((name) => caches.delete(name)))));
+    await centre.kill("SIGKILL");
+    await page.reload();
+    await page.getByText("센터의 서버에 연결할 수 없습니다").waitFor({ timeout: 20000 });
+    assert.match(await page.locator("body").textContent(), /잠시 뒤에 다시 해 주세요/);
+  } finally {
+    await centre.start();
+    await tablet.close();
+  }
+});
