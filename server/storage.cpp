@@ -79,6 +79,10 @@ const std::vector<std::vector<std::string_view>>& migrations() {
             "CREATE INDEX access_records_by_time ON access_records (at)",
             "CREATE INDEX access_records_by_player ON access_records (player_id, at)",
         },
+        {
+            // Each resident's highest finished level is read at every 누구세요?.
+            "CREATE INDEX records_finished_levels ON records (player_id, file, finished_level)",
+        },
     };
     return versions;
 }
@@ -792,26 +796,12 @@ std::string Storage::record_file(std::int64_t player, RecordFile file) {
 
 std::map<std::int64_t, int> Storage::finished_levels(const std::vector<std::int64_t>& players) {
     std::map<std::int64_t, int> levels;
+    // One look into the index per resident, however many answers each has.
     for (const std::int64_t player : players) {
-        levels[player] = 0;
-    }
-    if (players.empty()) {
-        return levels;
-    }
-    const Result found =
-        players.size() == 1
-            ? db_.run(
-                  "SELECT player_id, MAX(finished_level) FROM records WHERE player_id = $1 "
-                  "AND file = $2 GROUP BY player_id",
-                  {players[0], std::int64_t{static_cast<int>(RecordFile::answers)}})
-            : db_.run(
-                  "SELECT player_id, MAX(finished_level) FROM records WHERE file = $1 "
-                  "GROUP BY player_id",
-                  {std::int64_t{static_cast<int>(RecordFile::answers)}});
-    for (const Row& row : found.rows) {
-        if (const auto at = levels.find(number(row[0])); at != levels.end()) {
-            at->second = static_cast<int>(number(row[1]));
-        }
+        const Result found =
+            db_.run("SELECT MAX(finished_level) FROM records WHERE player_id = $1 AND file = $2",
+                    {player, std::int64_t{static_cast<int>(RecordFile::answers)}});
+        levels[player] = found.rows.empty() ? 0 : static_cast<int>(number(found.rows[0][0]));
     }
     return levels;
 }
