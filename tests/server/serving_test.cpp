@@ -334,7 +334,7 @@ TEST_P(Serving, OnlyTheWebFoldersOwnFilesAreSent) {
     EXPECT_EQ(send_session(server, token, 2).status, 200);
 }
 
-TEST(ServingStart, ADatabaseInsideTheWebFolderIsRefusedWithOneLine) {
+TEST(ServingStart, ADatabaseInsideTheWebFolderOrAWrongThreadCountIsRefusedWithOneLine) {
     const TempFolder folder;
     const std::filesystem::path web = folder.path() / "web";
     std::filesystem::create_directories(web / "data");
@@ -347,6 +347,13 @@ TEST(ServingStart, ADatabaseInsideTheWebFolderIsRefusedWithOneLine) {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_NE(result.err.find("게임 화면 폴더"), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(database)) << "nothing was made there";
+    }
+    for (const char* threads : {"0", "abc", "5000"}) {
+        const testing::CliResult result = testing::run_cli(
+            {"serve", "--listen", "127.0.0.1:0", "--web", web.string(), "--database",
+             "sqlite:" + (folder.path() / "server.sqlite3").string(), "--threads", threads});
+        EXPECT_EQ(result.status, 2) << threads;
+        EXPECT_NE(result.err.find("--threads"), std::string::npos) << result.err;
     }
 }
 
