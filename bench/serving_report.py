@@ -120,7 +120,7 @@ for database in ("SQLite", "PostgreSQL"):
         if b:
             rows.append((f"{database} records at {c} connections, new each time: after against before",
                          f"{a or 0:,.0f} batches/s", f"{b:,.0f}/s", ratio(a, b),
-                         "≥ 1.00" if database == "PostgreSQL" else "",
+                         "≥ 1.00 (± 3 %)" if database == "PostgreSQL" else "",
                          met(a and a / b >= 0.97) if database == "PostgreSQL" else ""))
 
 lighthouse = {}
