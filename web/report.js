@@ -625,8 +625,8 @@ window.addEventListener("resize", () => {
 // Where a paired device's records go besides this browser.
 const PAIRED_LINES = {
   centre:
-    "이 기기는 기관의 공용 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 게임마다 고른 어르신의 기록으로 기관의 기록 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
-  home: "이 기기는 어르신 한 분만의 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 그 어르신의 기록으로 기관의 기록 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
+    "이 기기는 기관의 공용 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 게임마다 고른 어르신의 기록으로 기관 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
+  home: "이 기기는 어르신 한 분만의 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 그 어르신의 기록으로 기관 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
 };
 
 // The game exists only where the browser build is served; the copy installed with the

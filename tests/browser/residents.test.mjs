@@ -268,7 +268,7 @@ test("progress follows the resident: level 4 at the centre, 5단계부터 on her
     // Its report says where the records go.
     await phone.page.locator("#report-link").click();
     await phone.page.locator("#sessions tbody tr").first().waitFor();
-    assert.match(await phone.page.locator("#page-footer p").first().textContent(), /기관의 기록 서버에도 보냅니다/);
+    assert.match(await phone.page.locator("#page-footer p").first().textContent(), /기관 서버에도 보냅니다/);
   } finally {
     await tablet.close();
     await phone.close();
