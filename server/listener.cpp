@@ -711,6 +711,12 @@ bool Listener::serve(Connection& connection) {
         const bool answered =
             process_request(stream, last, closed, [&stream, &note](httplib::Request& req) {
                 stream.headers_read();
+                // A request that gives neither a length nor chunks has no body (as `curl -X
+                // POST` sends one); the library would otherwise wait for the connection to
+                // close, and answer only when the body's time ran out.
+                if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+                    req.headers.emplace("Content-Length", "0");
+                }
                 note.method = req.method;
                 note.path = req.path;
                 note.header_count = req.headers.size();

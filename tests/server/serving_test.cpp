@@ -441,6 +441,26 @@ TEST_P(Serving, BodiesAndHeadersAreRefusedAsSoonAsTheyAreTooLarge) {
     EXPECT_EQ(ask(server.port(), "GET", "/api/v1/health").status, 200);
 }
 
+// `curl -X POST` with nothing to send gives no length: the request has no body, and is
+// answered at once, the next request on the connection too.
+TEST_P(Serving, ARequestWithoutALengthHasNoBody) {
+    const ServerProcess server(database_, options());
+    const Reply empty = ask(server.port(), "POST", "/api/v1/devices");
+    EXPECT_EQ(empty.status, 400) << "the handler saw an empty body";
+    EXPECT_EQ(error_of(empty), "요청 내용이 비어 있습니다. JSON이 필요합니다.");
+    EXPECT_EQ(ask(server.port(), "DELETE", "/api/v1/devices/1").status, 401);
+
+    Socket socket(OTHER, server.port());
+    socket.send(
+        "POST /api/v1/devices HTTP/1.1\r\nHost: x\r\n\r\n"
+        "GET /api/v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string both = socket.read_all();
+    EXPECT_EQ(parse_reply(both).status, 400);
+    const std::size_t second = both.find("HTTP/1.1 ", 1);
+    ASSERT_NE(second, std::string::npos) << both;
+    EXPECT_EQ(parse_reply(both.substr(second)).status, 200);
+}
+
 // The processes of the private PostgreSQL cluster (with_postgres.sh's).
 std::vector<pid_t> cluster_processes() {
     const char* data = std::getenv("BYEORISOM_TEST_POSTGRES_DATA");
