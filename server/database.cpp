@@ -2,6 +2,8 @@
 // closes transactions that were left open by an error.
 #include "database.hpp"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace byeorisom::server {
@@ -39,17 +41,27 @@ std::string describe_database(const std::string& url) {
     if (!is_postgres_url(url)) {
         return url;
     }
+    std::string shown = url;
+    // postgresql://…?password=secret&… → postgresql://…?password=…&…
+    constexpr std::string_view KEY = "password=";
+    const std::size_t query = shown.find('?');
+    for (std::size_t at = query == std::string::npos ? query : shown.find(KEY, query);
+         at != std::string::npos; at = shown.find(KEY, at + KEY.size())) {
+        const std::size_t start = at + KEY.size();
+        const std::size_t end = std::min(shown.find('&', start), shown.size());
+        shown.replace(start, end - start, "…");
+    }
     // postgresql://user:password@host/db → postgresql://user@host/db
-    const std::size_t scheme_end = url.find("://") + 3;
-    const std::size_t at = url.find('@', scheme_end);
+    const std::size_t scheme_end = shown.find("://") + 3;
+    const std::size_t at = shown.find('@', scheme_end);
     if (at == std::string::npos) {
-        return url;
+        return shown;
     }
-    const std::size_t colon = url.find(':', scheme_end);
+    const std::size_t colon = shown.find(':', scheme_end);
     if (colon == std::string::npos || colon > at) {
-        return url;
+        return shown;
     }
-    return url.substr(0, colon) + url.substr(at);
+    return shown.substr(0, colon) + shown.substr(at);
 }
 
 ConnectionPool::ConnectionPool(std::string url) : url_(std::move(url)) {}

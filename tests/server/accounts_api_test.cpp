@@ -592,12 +592,15 @@ TEST_P(Accounts, APasswordInThePostgresAddressIsWarnedAbout) {
         GTEST_SKIP() << "an address with a password is PostgreSQL's";
     }
     const std::string url = database_;
-    const std::string with_password =
-        url.substr(0, url.find('@')) + ":secret" + url.substr(url.find('@'));
-    const ServerProcess warned(with_password);
-    ASSERT_NE(warned.port(), 0);
-    EXPECT_NE(warned.log().find("PGPASSWORD"), std::string::npos) << warned.log();
-    EXPECT_EQ(warned.log().find("secret"), std::string::npos);
+    // In the user part, or as libpq's own parameter: warned about, and never in the log.
+    for (const std::string& with_password :
+         {url.substr(0, url.find('@')) + ":secret" + url.substr(url.find('@')),
+          url + (url.find('?') == std::string::npos ? "?" : "&") + "password=secret"}) {
+        const ServerProcess warned(with_password);
+        ASSERT_NE(warned.port(), 0);
+        EXPECT_NE(warned.log().find("PGPASSWORD"), std::string::npos) << warned.log();
+        EXPECT_EQ(warned.log().find("secret"), std::string::npos) << warned.log();
+    }
     EXPECT_EQ(server_->log().find("PGPASSWORD"), std::string::npos) << "no password, no warning";
 }
 
