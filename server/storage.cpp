@@ -434,9 +434,10 @@ bool Storage::delete_player(std::int64_t id) {
     Transaction transaction(db_);
     db_.run("DELETE FROM records WHERE player_id = $1", {id});
     db_.run("DELETE FROM player_caregivers WHERE player_id = $1", {id});
-    // A device paired for this resident alone is revoked and names nobody any more; codes
-    // made for them go.
-    db_.run("UPDATE devices SET revoked = 1, player_id = NULL WHERE player_id = $1", {id});
+    // A device paired for this resident alone is revoked and names nobody any more, its
+    // label (often their name) gone too; codes made for them go.
+    db_.run("UPDATE devices SET revoked = 1, player_id = NULL, label = '' WHERE player_id = $1",
+            {id});
     db_.run("DELETE FROM pair_codes WHERE player_id = $1", {id});
     if (db_.run("DELETE FROM players WHERE id = $1", {id}).changed != 1) {
         return false;

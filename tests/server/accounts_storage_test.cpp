@@ -195,6 +195,9 @@ TEST_P(AccountsStorage, ADeletedPlayerLeavesNothingButTheRecordOfTheDeletion) {
                     1);
     s.set_medicines_json(gone, R"([{"name":"혈압약","time":"아침","rule":"식후"}])");
     s.add_access({0, 100, "kim", "10.0.0.1", gone, std::string(action::VIEW), ""});
+    // Her family's phone, labelled with her name as the dashboard suggests.
+    s.add_pair_code("code-hash", 1000, 10, {gone, "김영희 님 댁 휴대폰"});
+    ASSERT_TRUE(s.pair_device("code-hash", "token-hash", 20).has_value());
 
     ASSERT_TRUE(s.delete_player(gone));
     s.add_access({0, 200, "admin", "10.0.0.1", gone, std::string(action::DELETE_PLAYER), ""});
@@ -204,6 +207,11 @@ TEST_P(AccountsStorage, ADeletedPlayerLeavesNothingButTheRecordOfTheDeletion) {
     EXPECT_TRUE(db_->run("SELECT 1 FROM records WHERE player_id = $1", {gone}).rows.empty());
     EXPECT_TRUE(
         db_->run("SELECT 1 FROM player_caregivers WHERE player_id = $1", {gone}).rows.empty());
+    const Result phone = db_->run("SELECT player_id, label, revoked FROM devices");
+    ASSERT_EQ(phone.rows.size(), 1u);
+    EXPECT_FALSE(phone.rows[0][0].has_value()) << "the phone names nobody";
+    EXPECT_EQ(phone.rows[0][1].value_or("?"), "") << "nor her name in its label";
+    EXPECT_EQ(phone.rows[0][2].value_or(""), "1");
     AccessFilter about_them;
     about_them.player = gone;
     EXPECT_EQ(s.access_records(about_them).size(), 2u);
