@@ -87,6 +87,9 @@ struct RecordsServer::Impl {
           files(settings.web_dir, database_files(p.url())),
           watch(p),
           accounts(limits_of(settings)) {
+        // Longer than any statement of a request takes on a database that works; a paused
+        // one answers nothing, so the server stops waiting itself.
+        pool.limit_statements(std::chrono::seconds(5));
         // Port reuse would let a second server start on a port in use and the kernel share
         // the tablets' records between the two databases; a restart after a crash still
         // binds at once.

@@ -14,9 +14,6 @@ std::unique_ptr<Connection> connect_postgres(const std::string& url);
 
 namespace {
 
-// Longer than any statement of a request takes on a database that works.
-constexpr std::chrono::milliseconds STATEMENT_WAIT{5'000};
-
 bool is_postgres_url(std::string_view url) {
     return url.starts_with("postgresql://") || url.starts_with("postgres://");
 }
@@ -75,11 +72,16 @@ ConnectionPool::Lease ConnectionPool::acquire() {
         if (!idle_.empty()) {
             std::unique_ptr<Connection> connection = std::move(idle_.back());
             idle_.pop_back();
+            if (statement_wait_.count() > 0) {
+                connection->limit_waits(statement_wait_, &answering_);
+            }
             return Lease(*this, std::move(connection));
         }
     }
     std::unique_ptr<Connection> connection = connect(url_, writers_);
-    connection->limit_waits(STATEMENT_WAIT, &answering_);
+    if (statement_wait_.count() > 0) {
+        connection->limit_waits(statement_wait_, &answering_);
+    }
     return Lease(*this, std::move(connection));
 }
 

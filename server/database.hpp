@@ -117,10 +117,15 @@ class ConnectionPool {
     // Whether the database answered its last check (DatabaseWatch keeps this).
     bool answering() const { return answering_.load(); }
     void set_answering(bool answering) { answering_.store(answering); }
+    // From now on each connection lent waits at most this long for one statement (the
+    // server's requests; the command line's work, a migration included, is not limited).
+    // Set before the pool is shared between threads.
+    void limit_statements(std::chrono::milliseconds wait) { statement_wait_ = wait; }
 
   private:
     std::string url_;
     std::atomic<bool> answering_{true};
+    std::chrono::milliseconds statement_wait_{0};
     std::shared_ptr<std::mutex> writers_ = std::make_shared<std::mutex>();
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;

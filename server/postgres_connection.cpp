@@ -59,8 +59,11 @@ class PostgresConnection final : public Connection {
 
     void limit_waits(std::chrono::milliseconds statement,
                      const std::atomic<bool>* answering) override {
-        statement_wait_ = statement;
         answering_ = answering;
+        if (statement == statement_wait_) {
+            return;
+        }
+        statement_wait_ = statement;
         // The server's own limit for a statement that waits on a lock or a slow plan.
         run("SET statement_timeout = " + std::to_string(statement.count()), {});
     }
@@ -149,7 +152,9 @@ class PostgresConnection final : public Connection {
     // waiting is never used again.
     PgResultPtr wait_for_result() {
         PGconn* conn = connection_.get();
-        const auto deadline = std::chrono::steady_clock::now() + statement_wait_;
+        const auto deadline = statement_wait_.count() > 0
+                                  ? std::chrono::steady_clock::now() + statement_wait_
+                                  : std::chrono::steady_clock::time_point::max();
         PgResultPtr kept;
         for (;;) {
             wait_until_ready(conn, deadline);
@@ -193,7 +198,7 @@ class PostgresConnection final : public Connection {
     }
 
     PgConnPtr connection_;
-    std::chrono::milliseconds statement_wait_{5'000};
+    std::chrono::milliseconds statement_wait_{0};  // 0: as long as it takes
     const std::atomic<bool>* answering_ = nullptr;
     bool broken_ = false;
 };
