@@ -95,8 +95,14 @@ class Server:
                         {"Authorization": "Bearer " + self.token})
 
     def stop(self):
+        """Stops the server; its exit status (0 when it stopped cleanly)."""
         self.process.send_signal(signal.SIGTERM)
-        self.process.wait(timeout=30)
+        status = self.process.wait(timeout=60)
+        if status != 0:
+            self.err.flush()
+            with open(os.path.join(self.work, "err")) as log:
+                sys.stderr.write(log.read()[-4000:])
+        return status
 
 
 def kept_alive(server, count=500):
@@ -310,7 +316,7 @@ def main():
             if args.freeze_pg:
                 results["results"].append(frozen_database(server, args.freeze_pg, 25))
         finally:
-            server.stop()
+            results["server_exit_status"] = server.stop()
         json.dump(results, sys.stdout, ensure_ascii=False, indent=1)
         print()
 
