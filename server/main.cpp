@@ -317,6 +317,12 @@ int disable_caregiver(const std::vector<std::string>& raw) {
     auto connection = pool->acquire();
     Storage storage(*connection);
     const Account account = named_account("disable-caregiver", args, storage);
+    // As on the dashboard: a centre keeps one admin who can enable accounts again.
+    if (account.caregiver.admin && !account.disabled && storage.enabled_admins() <= 1) {
+        fail(EXIT_REFUSED,
+             "byeorisom-server disable-caregiver: 하나뿐인 관리자 계정은 멈출 수 "
+             "없습니다 (다른 관리자를 먼저 만드십시오: add-caregiver 아이디 --admin)");
+    }
     storage.set_disabled(account.caregiver.id, true);
     record_command(storage, action::DISABLE_ACCOUNT, account.caregiver);
     std::cout << account.caregiver.login << " 계정의 사용을 멈추고 열린 로그인을 끝냈습니다.\n";

@@ -309,6 +309,9 @@ TEST_P(Accounts, TheCommandLineLetsALockedOutSoleAdminBackIn) {
     ASSERT_EQ(testing::run_cli({"disable-caregiver", "kim", "--database", database_}).status, 0);
     EXPECT_EQ(status(client().Get("/api/v1/me", {{"Cookie", kim}})), 401);
     EXPECT_EQ(testing::run_cli({"disable-caregiver", "nobody", "--database", database_}).status, 1);
+    EXPECT_EQ(testing::run_cli({"disable-caregiver", "admin", "--database", database_}).status, 1)
+        << "the only admin, who could enable accounts again";
+    EXPECT_EQ(status(attempt("admin", "admin-remembered-7710", "192.0.2.52")), 200);
 }
 
 TEST_P(Accounts, ASessionIdlesOutAfterThirtyMinutesAndUseKeepsItOpen) {
