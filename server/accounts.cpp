@@ -56,6 +56,18 @@ void start_session(Call& call, const Caregiver& caregiver) {
 Accounts::Accounts(SignInLimits limits)
     : limits_(limits), dummy_hash_(password_hash(random_token())) {}
 
+void Accounts::_keep_to_limits(Call& call, const SignInKeys& keys) {
+    const SignInVerdict verdict = sign_in_verdict(call.storage(), keys, call.now, limits_);
+    if (verdict.locked) {
+        refuse(429, text::SIGN_IN_LOCKED);
+    }
+    if (verdict.wait_seconds > 0) {
+        call.res.set_header("Retry-After", std::to_string(verdict.wait_seconds));
+        refuse(429, "로그인에 여러 번 실패했습니다. " + std::to_string(verdict.wait_seconds) +
+                        "초 뒤에 다시 해 주세요.");
+    }
+}
+
 bool Accounts::_password_matches(const std::string& hash, const std::string& password) {
     const Permit permit(password_checks_);
     return password_matches(hash, password);
@@ -73,15 +85,7 @@ void Accounts::sign_in(Call& call) {
     }
     const std::string address = client_address(call.req);
     const SignInKeys keys = sign_in_keys(login, address);
-    const SignInVerdict verdict = sign_in_verdict(storage, keys, now, limits_);
-    if (verdict.locked) {
-        refuse(429, text::SIGN_IN_LOCKED);
-    }
-    if (verdict.wait_seconds > 0) {
-        call.res.set_header("Retry-After", std::to_string(verdict.wait_seconds));
-        refuse(429, "로그인에 여러 번 실패했습니다. " + std::to_string(verdict.wait_seconds) +
-                        "초 뒤에 다시 해 주세요.");
-    }
+    _keep_to_limits(call, keys);
     const auto account =
         login.size() <= MAX_LOGIN_BYTES ? storage.caregiver_account(login) : std::nullopt;
     // The same work whether or not the login exists: the answer's timing tells nothing.
@@ -139,11 +143,18 @@ void Accounts::change_own_password(Call& call) {
     const std::string current = string_member(body, "current");
     const std::string fresh = string_member(body, "new");
     const Caregiver& caregiver = call.caller.caregiver;
+    // The current password is guessed no faster here than at the sign-in, and counts there.
+    const std::string address = client_address(call.req);
+    const SignInKeys keys = sign_in_keys(caregiver.login, address);
+    _keep_to_limits(call, keys);
     const auto account = call.storage().caregiver_account(caregiver.login);
     if (has_control_character(current) || !account ||
         !_password_matches(account->second, current)) {
+        count_failure(call.storage(), keys, call.now, caregiver.id, address);
         refuse(403, "지금 비밀번호가 맞지 않습니다.");
     }
+    call.storage().clear_failures(keys.login);
+    call.storage().clear_failures(keys.pair);
     if (const std::string problem = rules_.problem(fresh, current); !problem.empty()) {
         refuse(422, problem);
     }

@@ -28,6 +28,8 @@ class Accounts {
     void release_lock(Call& call);
 
   private:
+    // Refuses with 429 while the sign-in limits hold these keys back.
+    void _keep_to_limits(Call& call, const SignInKeys& keys);
     bool _password_matches(const std::string& hash, const std::string& password);
 
     SignInLimits limits_;

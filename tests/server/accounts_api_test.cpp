@@ -289,6 +289,25 @@ TEST_P(Accounts, PasswordsChangeResetAndDisableEndingTheirSessionsAtOnce) {
     EXPECT_TRUE(caregiver_row(admin, "park")["last_sign_in"].is_string());
 }
 
+// A session left open is no way around the sign-in limits: the current password asked
+// before a change is guessed no faster, and its failures count for the sign-in too.
+TEST_P(Accounts, GuessingTheCurrentPasswordIsLimitedAsSigningInIs) {
+    const std::string kim = sign_in("kim", password("kim"), "192.0.2.70");
+    const auto change = [&](const std::string& current, const std::string& address) {
+        httplib::Headers headers = as(kim);
+        headers.emplace("X-Forwarded-For", address);
+        return client().Post("/api/v1/me/password", headers,
+                             json{{"current", current}, {"new", "kim-new-password-4417"}}.dump(),
+                             "application/json");
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(status(change("guess-" + std::to_string(i), "192.0.2.70")), 403) << i;
+    }
+    EXPECT_EQ(status(change(password("kim"), "192.0.2.70")), 429) << "locked from there";
+    EXPECT_EQ(status(attempt("kim", password("kim"), "192.0.2.70")), 429) << "the same lock";
+    EXPECT_EQ(status(change(password("kim"), "192.0.2.71")), 204) << "the owner elsewhere";
+}
+
 TEST_P(Accounts, TheCommandLineLetsALockedOutSoleAdminBackIn) {
     for (int i = 0; i < 5; ++i) {
         attempt("admin", "forgotten-" + std::to_string(i), "192.0.2.50");
