@@ -1,5 +1,6 @@
-// The game's two files, asked for the moment the page begins to load (index.html loads this
-// module on its own, ahead of the page's other scripts): the game's code is compiled while
+// The game's two files, asked for the moment the page begins to load (index.html loads
+// start_game_files.js on its own, ahead of the page's other scripts, and it calls
+// gameFiles()): the game's code is compiled while
 // the page is still being read, and its script is kept as text for host.js to run once the
 // page is ready. On a first visit both also go into the service worker's store (sw.js), so
 // that the worker, registered once the game runs, need not download them a second time.
@@ -21,32 +22,42 @@ function keepCopy(url, response) {
   );
 }
 
-// The compiled game code; rejects when the file cannot be had.
-export const gameCode = fetch("byeorisom.wasm", { credentials: "same-origin" }).then(
-  (response) => {
-    if (!response.ok) {
-      throw new Error("byeorisom.wasm: " + response.status);
-    }
-    keepCopy("byeorisom.wasm", response.clone());
-    const type = response.headers.get("Content-Type") || "";
-    return WebAssembly.compileStreaming && type.startsWith("application/wasm")
-      ? WebAssembly.compileStreaming(response)
-      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  },
-);
+let files = null;
 
-// The game's script as a Blob; rejects with "byeorisom.js: <status>" when the server has no
-// such file, or with the fetch's own error where fetching does not work.
-export const gameScript = fetch("byeorisom.js", { credentials: "same-origin" }).then(
-  (response) => {
-    if (!response.ok) {
-      throw new Error("byeorisom.js: " + response.status);
-    }
-    keepCopy("byeorisom.js", response.clone());
-    return response.blob();
-  },
-);
+// Asks for both files the first time; every call after that gives the same two promises:
+// { gameCode, gameScript }.
+export function gameFiles() {
+  if (files === null) {
+    // The compiled game code; rejects when the file cannot be had.
+    const gameCode = fetch("byeorisom.wasm", { credentials: "same-origin" }).then(
+      (response) => {
+        if (!response.ok) {
+          throw new Error("byeorisom.wasm: " + response.status);
+        }
+        keepCopy("byeorisom.wasm", response.clone());
+        const type = response.headers.get("Content-Type") || "";
+        return WebAssembly.compileStreaming && type.startsWith("application/wasm")
+          ? WebAssembly.compileStreaming(response)
+          : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+      },
+    );
 
-// Whoever needs them reads the outcomes; none is left unhandled meanwhile.
-gameCode.catch(() => {});
-gameScript.catch(() => {});
+    // The game's script as a Blob; rejects with "byeorisom.js: <status>" when the server has no
+    // such file, or with the fetch's own error where fetching does not work.
+    const gameScript = fetch("byeorisom.js", { credentials: "same-origin" }).then(
+      (response) => {
+        if (!response.ok) {
+          throw new Error("byeorisom.js: " + response.status);
+        }
+        keepCopy("byeorisom.js", response.clone());
+        return response.blob();
+      },
+    );
+
+    // Whoever needs them reads the outcomes; none is left unhandled meanwhile.
+    gameCode.catch(() => {});
+    gameScript.catch(() => {});
+    files = { gameCode, gameScript };
+  }
+  return files;
+}

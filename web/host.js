@@ -2,1341 +2,1358 @@
 // (window.__nobraGameUi), the canvas metrics it reads for touches
 // (window.__nobraCanvasMetrics), the scaling of the game screen to the viewport, the drawing
 // of the game's texts, menu and dialogs from its state, and the download of the record files
-// kept by records.js.
+// kept by records.js. Nothing of it runs before start(), which start_game.js calls: it
+// starts the page's other parts too (the medicine list, the outbox, pairing, the records
+// store), in that order, and joins them where they meet.
 import { FACTS } from "./facts.js";
-import { gameCode, gameScript, keptCopies } from "./game_files.js";
+import { gameFiles, keptCopies } from "./game_files.js";
 import { ensureKoreanFont } from "./korean_font.js";
 import { medicines } from "./medicines.js";
+import { outbox } from "./outbox.js";
 import { pairing } from "./pairing.js";
 import { records } from "./records.js";
 import { slowFeedback } from "./slow_feedback.js";
 
-const GAME_WIDTH = FACTS.screenWidth;
-const GAME_HEIGHT = FACTS.screenHeight;
-const SESSION_FILE_NAME = FACTS.sessionFileName;
-const ANSWER_FILE_NAME = FACTS.answerFileName;
+function start() {
+  const { gameCode, gameScript } = gameFiles();
+  medicines.start();
+  // The outbox sends under this device's pairing; a new pairing sends what waited.
+  outbox.start({ token: pairing.token, revoked: pairing.revoked });
+  pairing.start({ whenPaired: outbox.wake });
+  // A record of a chosen player also waits in the outbox for the centre's server. The
+  // outbox takes what it keeps of the entry itself.
+  records.onAppended((entry) => (entry.player === undefined ? undefined : outbox.enqueue(entry)));
+  records.start({ player: pairing.player });
 
-// The game's guide text, line by line; the state the game sends carries only its title.
-const GUIDE_LINES = FACTS.guideLines;
-// The guide's line that calls its medicines made up, and what the page says in its place
-// while the player's own list is played.
-const INVENTED_LINE = GUIDE_LINES.find((line) => line.includes("지어낸")) || null;
-const OWN_LIST_LINE = "지금 나오는 약은 직접 정해 둔 약 목록에서 가져왔어요.";
-// Headings of the guide, shown larger.
-const GUIDE_HEADINGS = new Set(FACTS.guideHeadings);
+  const GAME_WIDTH = FACTS.screenWidth;
+  const GAME_HEIGHT = FACTS.screenHeight;
+  const SESSION_FILE_NAME = FACTS.sessionFileName;
+  const ANSWER_FILE_NAME = FACTS.answerFileName;
 
-const MESSAGES = {
-  loading: "게임을 불러오고 있어요…",
-  noGameFile: "게임 파일을 불러오지 못했어요. 화면을 새로 고쳐 주세요.",
-  stopped: "게임이 멈추었어요. 화면을 새로 고쳐 주세요.",
-  noRecords: "아직 저장된 기록이 없어요. 게임을 한 번 하고 나면 기록이 생겨요.",
-  recordsSaved: (count) => "게임 기록 " + count + "건을 내려받았어요.",
-  answersSaved: (count) => "문항별 기록 " + count + "건을 내려받았어요.",
-  recordsUnreadable:
-    "저장된 기록을 지금은 읽지 못했어요. 지워진 기록은 없어요. 화면을 새로 고친 뒤 다시 눌러 주세요.",
-  recordsUnkept:
-    "지금은 이 브라우저에 기록을 저장하지 못하고 있어요. 게임은 계속하셔도 돼요. " +
-    "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장해요.",
-  noticeOk: "확인",
-};
+  // The game's guide text, line by line; the state the game sends carries only its title.
+  const GUIDE_LINES = FACTS.guideLines;
+  // The guide's line that calls its medicines made up, and what the page says in its place
+  // while the player's own list is played.
+  const INVENTED_LINE = GUIDE_LINES.find((line) => line.includes("지어낸")) || null;
+  const OWN_LIST_LINE = "지금 나오는 약은 직접 정해 둔 약 목록에서 가져왔어요.";
+  // Headings of the guide, shown larger.
+  const GUIDE_HEADINGS = new Set(FACTS.guideHeadings);
 
-const byId = (id) => document.getElementById(id);
-const canvas = byId("canvas");
-const frame = byId("frame");
-const layer = byId("layer");
-const hud = byId("hud");
-const hudLeft = byId("hud-left");
-const hudCenter = byId("hud-center");
-const hudRight = byId("hud-right");
-const blocks = byId("blocks");
-const toast = byId("toast");
-const toastBox = byId("toast-box");
-const toastMore = byId("toast-more");
-const toastAnswer = byId("toast-answer");
-const toastNext = byId("toast-next");
-const shield = byId("shield");
-const menu = byId("menu");
-const recordsCorner = byId("records");
-const recordsMessage = byId("records-message");
-const backdrop = byId("backdrop");
-const dialog = byId("dialog");
-const dialogKicker = byId("dialog-kicker");
-const dialogTitle = byId("dialog-title");
-const dialogBody = byId("dialog-body");
-const dialogLines = byId("dialog-lines");
-const guideText = byId("guide-text");
-const primaryButton = byId("dialog-primary");
-const secondaryButton = byId("dialog-secondary");
-const notice = byId("notice");
-const startButton = byId("start-button");
-const continueButton = byId("continue-button");
-const guideButton = byId("guide-button");
-const stopButton = byId("stop-button");
-const confirmBackdrop = byId("confirm-backdrop");
-const confirmStop = byId("confirm-stop");
-const confirmCancel = byId("confirm-cancel");
-const announcer = byId("announce");
-const stage = byId("stage");
-const studyNextButton = byId("study-next");
-const slowButton = byId("slow-button");
-const readingBox = byId("reading");
-const textSizeButtons = [...document.querySelectorAll("#text-size [data-size]")];
+  const MESSAGES = {
+    loading: "게임을 불러오고 있어요…",
+    noGameFile: "게임 파일을 불러오지 못했어요. 화면을 새로 고쳐 주세요.",
+    stopped: "게임이 멈추었어요. 화면을 새로 고쳐 주세요.",
+    noRecords: "아직 저장된 기록이 없어요. 게임을 한 번 하고 나면 기록이 생겨요.",
+    recordsSaved: (count) => "게임 기록 " + count + "건을 내려받았어요.",
+    answersSaved: (count) => "문항별 기록 " + count + "건을 내려받았어요.",
+    recordsUnreadable:
+      "저장된 기록을 지금은 읽지 못했어요. 지워진 기록은 없어요. 화면을 새로 고친 뒤 다시 눌러 주세요.",
+    recordsUnkept:
+      "지금은 이 브라우저에 기록을 저장하지 못하고 있어요. 게임은 계속하셔도 돼요. " +
+      "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장해요.",
+    noticeOk: "확인",
+  };
 
-// ---- What the page knows of the game beyond the state it is sent ----
+  const byId = (id) => document.getElementById(id);
+  const canvas = byId("canvas");
+  const frame = byId("frame");
+  const layer = byId("layer");
+  const hud = byId("hud");
+  const hudLeft = byId("hud-left");
+  const hudCenter = byId("hud-center");
+  const hudRight = byId("hud-right");
+  const blocks = byId("blocks");
+  const toast = byId("toast");
+  const toastBox = byId("toast-box");
+  const toastMore = byId("toast-more");
+  const toastAnswer = byId("toast-answer");
+  const toastNext = byId("toast-next");
+  const shield = byId("shield");
+  const menu = byId("menu");
+  const recordsCorner = byId("records");
+  const recordsMessage = byId("records-message");
+  const backdrop = byId("backdrop");
+  const dialog = byId("dialog");
+  const dialogKicker = byId("dialog-kicker");
+  const dialogTitle = byId("dialog-title");
+  const dialogBody = byId("dialog-body");
+  const dialogLines = byId("dialog-lines");
+  const guideText = byId("guide-text");
+  const primaryButton = byId("dialog-primary");
+  const secondaryButton = byId("dialog-secondary");
+  const notice = byId("notice");
+  const startButton = byId("start-button");
+  const continueButton = byId("continue-button");
+  const guideButton = byId("guide-button");
+  const stopButton = byId("stop-button");
+  const confirmBackdrop = byId("confirm-backdrop");
+  const confirmStop = byId("confirm-stop");
+  const confirmCancel = byId("confirm-cancel");
+  const announcer = byId("announce");
+  const stage = byId("stage");
+  const studyNextButton = byId("study-next");
+  const slowButton = byId("slow-button");
+  const readingBox = byId("reading");
+  const textSizeButtons = [...document.querySelectorAll("#text-size [data-size]")];
 
-// The page's own Korean heading for each kind of dialog the typed frame names.
-const DIALOG_HEADINGS = { level_complete: "단계 완료", game_complete: "모두 완료", guide: "게임 안내" };
-// The typed frame's screens with the medicine list, and those with the answer buttons.
-const STUDY_SCREENS = new Set(["study", "question_study"]);
-const ANSWER_SCREENS = new Set(["question", "feedback"]);
-const TOAST_KINDS = new Set(["good", "bad"]);
-// The game's own word before the question's number in its top bar.
-const QUESTION_WORD = FACTS.texts.question;
-const LEVEL_COUNT = FACTS.levelCount;
-// Presses on the game screen this soon after a page button, or after a new medicine
-// list appeared, are the second half of a double tap and are kept from the game.
-const DOUBLE_TAP_MS = FACTS.doubleTapMs;
-// How long a press on the game screen may come before the toast it caused.
-const CHOICE_MARK_MS = 1500;
-const FINISHED_LEVEL_KEY = "byeorisom-finished-level";
-// The player's own choice of 글자 크게, kept across visits.
-const TEXT_SIZE_KEY = "byeorisom-text-size";
-// The game's medicine list and answers are this many of its pixels high; where the scaled
-// screen would draw them smaller than this many of the browser's rem (the browser's own
-// font size, or 글자 크게), the page lays the play screens out itself, stacked.
-const GAME_TEXT_SIZE = FACTS.textSizes.medium;
-const STACKED_TEXT_REM = 1.25;
-// A live message is taken out of the page once read, so the texts it repeats are not
-// found twice by a screen reader's reading of the page.
-const ANNOUNCE_CLEAR_MS = 6000;
-const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
-// The smallest text the game places on its screen (its small size: hints, and the top
-// bar's sides in host.css), in its pixels: where the scaled screen would draw it under
-// READABLE_PX, the page stacks the screens.
-const SMALLEST_GAME_TEXT = FACTS.textSizes.small;
-const READABLE_PX = 18;
-// After a wrong answer the page says which was right, in its own words.
-function rightAnswerLine(answer) {
-  // 이에요 after a closing consonant ('아침'이에요), 예요 after a vowel ('식후'예요).
-  const last = answer.trim().slice(-1).charCodeAt(0);
-  const syllable = last >= 0xac00 && last <= 0xd7a3;
-  const vowelEnd = syllable && (last - 0xac00) % 28 === 0;
-  return "정답은 '" + answer.trim() + "'" + (vowelEnd ? "예요." : "이에요.");
-}
-// Where the game's own texts speak of keys (the study screen's line, the level summary's,
-// the guide's), a page used by touch says it for the hand; keys and a mouse keep them.
-const KEY_WORDS = /스페이스|space|esc/i;
-const TOUCH_STUDY = "다 보셨으면 화면을 누르세요.";
-const TOUCH_DIALOG = {
-  level_complete: (label) => "'" + label + "' 버튼을 누르면 이어서 할 수 있어요.",
-  guide: (label) => "'" + label + "' 버튼을 누르면 처음 화면으로 돌아가요.",
-};
+  // ---- What the page knows of the game beyond the state it is sent ----
 
-// The touch words for one of the game's texts, or "" where it speaks of no key. `kind`
-// and `label`: the dialog it heads and its main button.
-function touchWords(text, kind = "", label = "") {
-  if (!KEY_WORDS.test(text)) {
+  // The page's own Korean heading for each kind of dialog the typed frame names.
+  const DIALOG_HEADINGS = { level_complete: "단계 완료", game_complete: "모두 완료", guide: "게임 안내" };
+  // The typed frame's screens with the medicine list, and those with the answer buttons.
+  const STUDY_SCREENS = new Set(["study", "question_study"]);
+  const ANSWER_SCREENS = new Set(["question", "feedback"]);
+  const TOAST_KINDS = new Set(["good", "bad"]);
+  // The game's own word before the question's number in its top bar.
+  const QUESTION_WORD = FACTS.texts.question;
+  const LEVEL_COUNT = FACTS.levelCount;
+  // Presses on the game screen this soon after a page button, or after a new medicine
+  // list appeared, are the second half of a double tap and are kept from the game.
+  const DOUBLE_TAP_MS = FACTS.doubleTapMs;
+  // How long a press on the game screen may come before the toast it caused.
+  const CHOICE_MARK_MS = 1500;
+  const FINISHED_LEVEL_KEY = "byeorisom-finished-level";
+  // The player's own choice of 글자 크게, kept across visits.
+  const TEXT_SIZE_KEY = "byeorisom-text-size";
+  // The game's medicine list and answers are this many of its pixels high; where the scaled
+  // screen would draw them smaller than this many of the browser's rem (the browser's own
+  // font size, or 글자 크게), the page lays the play screens out itself, stacked.
+  const GAME_TEXT_SIZE = FACTS.textSizes.medium;
+  const STACKED_TEXT_REM = 1.25;
+  // A live message is taken out of the page once read, so the texts it repeats are not
+  // found twice by a screen reader's reading of the page.
+  const ANNOUNCE_CLEAR_MS = 6000;
+  const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
+  // The smallest text the game places on its screen (its small size: hints, and the top
+  // bar's sides in host.css), in its pixels: where the scaled screen would draw it under
+  // READABLE_PX, the page stacks the screens.
+  const SMALLEST_GAME_TEXT = FACTS.textSizes.small;
+  const READABLE_PX = 18;
+  // After a wrong answer the page says which was right, in its own words.
+  function rightAnswerLine(answer) {
+    // 이에요 after a closing consonant ('아침'이에요), 예요 after a vowel ('식후'예요).
+    const last = answer.trim().slice(-1).charCodeAt(0);
+    const syllable = last >= 0xac00 && last <= 0xd7a3;
+    const vowelEnd = syllable && (last - 0xac00) % 28 === 0;
+    return "정답은 '" + answer.trim() + "'" + (vowelEnd ? "예요." : "이에요.");
+  }
+  // Where the game's own texts speak of keys (the study screen's line, the level summary's,
+  // the guide's), a page used by touch says it for the hand; keys and a mouse keep them.
+  const KEY_WORDS = /스페이스|space|esc/i;
+  const TOUCH_STUDY = "다 보셨으면 화면을 누르세요.";
+  const TOUCH_DIALOG = {
+    level_complete: (label) => "'" + label + "' 버튼을 누르면 이어서 할 수 있어요.",
+    guide: (label) => "'" + label + "' 버튼을 누르면 처음 화면으로 돌아가요.",
+  };
+
+  // The touch words for one of the game's texts, or "" where it speaks of no key. `kind`
+  // and `label`: the dialog it heads and its main button.
+  function touchWords(text, kind = "", label = "") {
+    if (!KEY_WORDS.test(text)) {
+      return "";
+    }
+    if (Object.hasOwn(TOUCH_DIALOG, kind) && label) {
+      return TOUCH_DIALOG[kind](label);
+    }
+    const study = FACTS.texts.study_continue;
+    if (text === study || text === "- " + study) {
+      return text.replace(study, TOUCH_STUDY);
+    }
     return "";
   }
-  if (Object.hasOwn(TOUCH_DIALOG, kind) && label) {
-    return TOUCH_DIALOG[kind](label);
+
+  const loading = document.createElement("p");
+  loading.id = "loading";
+  loading.textContent = MESSAGES.loading;
+  frame.appendChild(loading);
+
+  // ---- Values taken from the game's state: anything malformed counts as empty ----
+
+  const asText = (value) => (typeof value === "string" ? value : "");
+  const asList = (value) => (Array.isArray(value) ? value.map(asText) : []);
+  const asNumber = (value, fallback) =>
+    typeof value === "number" && Number.isFinite(value) ? value : fallback;
+  const asColor = (value) =>
+    typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value) ? value : "";
+
+  function showNotice(text) {
+    notice.classList.remove("calm");
+    notice.textContent = text;
+    notice.hidden = false;
   }
-  const study = FACTS.texts.study_continue;
-  if (text === study || text === "- " + study) {
-    return text.replace(study, TOUCH_STUDY);
+
+  function hideNotice() {
+    notice.hidden = true;
+    notice.textContent = "";
   }
-  return "";
-}
 
-const loading = document.createElement("p");
-loading.id = "loading";
-loading.textContent = MESSAGES.loading;
-frame.appendChild(loading);
-
-// ---- Values taken from the game's state: anything malformed counts as empty ----
-
-const asText = (value) => (typeof value === "string" ? value : "");
-const asList = (value) => (Array.isArray(value) ? value.map(asText) : []);
-const asNumber = (value, fallback) =>
-  typeof value === "number" && Number.isFinite(value) ? value : fallback;
-const asColor = (value) =>
-  typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value) ? value : "";
-
-function showNotice(text) {
-  notice.classList.remove("calm");
-  notice.textContent = text;
-  notice.hidden = false;
-}
-
-function hideNotice() {
-  notice.hidden = true;
-  notice.textContent = "";
-}
-
-// A global the game reads; a page that cannot set it still shows the game.
-function publish(name, value) {
-  try {
-    window[name] = value;
-  } catch (error) {
-    // The game then does without it.
+  // A global the game reads; a page that cannot set it still shows the game.
+  function publish(name, value) {
+    try {
+      window[name] = value;
+    } catch (error) {
+      // The game then does without it.
+    }
   }
-}
 
-// ---- Keeping the second half of a double tap from the game ----
+  // ---- Keeping the second half of a double tap from the game ----
 
-let pressGuardUntil = 0;
-// Words waiting for the game: the buttons' actions, taken one a frame, and the settings
-// (천천히 보기, a key pressed), a queue of their own the game empties each frame.
-const pendingActions = [];
-const pendingSettings = [];
+  let pressGuardUntil = 0;
+  // Words waiting for the game: the buttons' actions, taken one a frame, and the settings
+  // (천천히 보기, a key pressed), a queue of their own the game empties each frame.
+  const pendingActions = [];
+  const pendingSettings = [];
 
-function guardPresses() {
-  pressGuardUntil = performance.now() + DOUBLE_TAP_MS;
-}
+  function guardPresses() {
+    pressGuardUntil = performance.now() + DOUBLE_TAP_MS;
+  }
 
-// Registered before every other listener, in the capture phase on the window, so a
-// stopped press reaches neither the game's own handlers on the canvas nor the page's.
-for (const type of ["pointerdown", "mousedown", "touchstart", "click"]) {
-  window.addEventListener(
-    type,
-    (event) => {
-      if (event.target === canvas && performance.now() < pressGuardUntil) {
-        event.stopImmediatePropagation();
-        if (type === "touchstart" && event.cancelable) {
-          // No made-up mouse press follows the touch either.
-          event.preventDefault();
+  // Registered before every other listener, in the capture phase on the window, so a
+  // stopped press reaches neither the game's own handlers on the canvas nor the page's.
+  for (const type of ["pointerdown", "mousedown", "touchstart", "click"]) {
+    window.addEventListener(
+      type,
+      (event) => {
+        if (event.target === canvas && performance.now() < pressGuardUntil) {
+          event.stopImmediatePropagation();
+          if (type === "touchstart" && event.cancelable) {
+            // No made-up mouse press follows the touch either.
+            event.preventDefault();
+          }
         }
-      }
-    },
-    { capture: true, passive: false },
-  );
-}
-
-// ---- The hand in use: touch, keys or a mouse ----
-
-// Before any input, a touch screen counts as touch. The game's own words about keys stay
-// for keys and a mouse; touch gets the page's words for the hand.
-let hand =
-  window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? "touch" : "mouse";
-let keysTold = false;
-document.documentElement.classList.toggle("by-touch", hand === "touch");
-
-function useHand(next) {
-  if (next === hand) {
-    return;
-  }
-  hand = next;
-  document.documentElement.classList.toggle("by-touch", hand === "touch");
-  // The texts that depend on it change in place; nothing else is drawn again.
-  for (const element of document.querySelectorAll("[data-hand-text]")) {
-    element.textContent = forHand(element.dataset.handText, element.dataset.touchText);
-  }
-}
-
-// Shows the game's `text`, in the words for the hand in use.
-function showForHand(element, text, touch = touchWords(text)) {
-  element.dataset.handText = text;
-  element.dataset.touchText = touch;
-  element.textContent = forHand(text, touch);
-}
-
-function forHand(text, touch) {
-  return hand === "touch" && touch ? touch : text;
-}
-
-window.addEventListener(
-  "pointerdown",
-  (event) => useHand(event.pointerType === "mouse" ? "mouse" : "touch"),
-  { capture: true, passive: true },
-);
-window.addEventListener(
-  "keydown",
-  (event) => {
-    if (["Shift", "Control", "Alt", "Meta"].includes(event.key)) {
-      return;
-    }
-    useHand("keys");
-    // The game shows its keyboard ring from the first key on, wherever it was pressed.
-    if (!keysTold) {
-      keysTold = true;
-      pendingSettings.push("keys");
-    }
-  },
-  { capture: true },
-);
-
-// ---- Action words waiting for the game ----
-
-
-// A word already waiting is not queued twice (a double tap sends it once).
-function sendAction(word) {
-  const starts = word === "start" || /^continue:/.test(String(word));
-  // A paired device starts no game before it knows who plays: it asks 누구세요? instead.
-  if (starts && !pairing.mayStart()) {
-    pairing.refresh();
-    return;
-  }
-  if (starts) {
-    pairing.gameStarting();
-    // The game starts with this player's 천천히 보기.
-    syncSlow();
-  }
-  if (word && !pendingActions.includes(word)) {
-    pendingActions.push(word);
-  }
-  guardPresses();
-}
-
-function focusCanvas() {
-  canvas.focus({ preventScroll: true });
-}
-
-// ---- Place of the canvas on the page, for the game's touch positions ----
-
-const metrics = {
-  left: 0,
-  top: 0,
-  width: GAME_WIDTH,
-  height: GAME_HEIGHT,
-  viewportWidth: 0,
-  viewportHeight: 0,
-};
-publish("__nobraCanvasMetrics", metrics);
-
-function updateCanvasRect() {
-  const rect = canvas.getBoundingClientRect();
-  metrics.left = rect.left;
-  metrics.top = rect.top;
-  metrics.width = rect.width;
-  metrics.height = rect.height;
-  metrics.viewportWidth = window.innerWidth;
-  metrics.viewportHeight = window.innerHeight;
-}
-
-// The last press on the game screen, in the game's own pixels, to mark the answer it
-// chose once the game says so.
-let lastPress = null;
-
-function recordPointer(clientX, clientY, target) {
-  if (Number.isFinite(clientX) && Number.isFinite(clientY)) {
-    metrics.clientX = clientX;
-    metrics.clientY = clientY;
-  }
-  updateCanvasRect();
-  if (target === canvas && metrics.width > 0 && metrics.height > 0) {
-    lastPress = {
-      x: ((metrics.clientX - metrics.left) / metrics.width) * GAME_WIDTH,
-      y: ((metrics.clientY - metrics.top) / metrics.height) * GAME_HEIGHT,
-      at: performance.now(),
-    };
-  }
-}
-
-// Capture phase on the window, so the position is set before the game's own handlers
-// on the canvas see the same event.
-const capture = { capture: true, passive: true };
-window.addEventListener(
-  "pointerdown",
-  (e) => recordPointer(e.clientX, e.clientY, e.target),
-  capture,
-);
-window.addEventListener("pointermove", (e) => recordPointer(e.clientX, e.clientY), capture);
-window.addEventListener(
-  "touchstart",
-  (e) => {
-    const touch = e.changedTouches && e.changedTouches[0];
-    if (touch) {
-      recordPointer(touch.clientX, touch.clientY, e.target);
-    }
-  },
-  capture,
-);
-
-// ---- Scaling the game screen to the viewport ----
-
-const screenBox = { left: 0, top: 0, width: GAME_WIDTH, height: GAME_HEIGHT, scale: 1 };
-// Whether the page lays out the play screens itself (a phone held upright, large text).
-let stacked = false;
-
-function rootFontPixels() {
-  return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-}
-
-// The canvas keeps its 1440 x 900 pixels; only its displayed size follows the viewport,
-// and the text layer is scaled by the same factor.
-function fitToViewport() {
-  const viewportWidth = window.innerWidth;
-  const viewportHeight = window.innerHeight;
-  const scale = Math.max(
-    0.01,
-    Math.min(viewportWidth / GAME_WIDTH, viewportHeight / GAME_HEIGHT),
-  );
-  const width = GAME_WIDTH * scale;
-  const height = GAME_HEIGHT * scale;
-  Object.assign(screenBox, {
-    left: (viewportWidth - width) / 2,
-    top: (viewportHeight - height) / 2,
-    width,
-    height,
-    scale,
-  });
-  frame.style.left = screenBox.left + "px";
-  frame.style.top = screenBox.top + "px";
-  frame.style.width = width + "px";
-  frame.style.height = height + "px";
-  stacked =
-    GAME_TEXT_SIZE * scale < STACKED_TEXT_REM * rootFontPixels() ||
-    SMALLEST_GAME_TEXT * scale < READABLE_PX;
-  document.documentElement.classList.toggle("stacked", stacked);
-  layer.style.transform = stacked ? "none" : "scale(" + scale + ")";
-  updateCanvasRect();
-  placeStopButton();
-  keepBelowTopBar();
-}
-
-// The top bar's box in the game's pixels (host.css #hud).
-const HUD_RIGHT = FACTS.topBar.left + FACTS.topBar.width;
-const HUD_MIDDLE = FACTS.topBar.top + FACTS.topBar.height / 2;
-const HUD_PADDING = 18;
-
-// Above the screen where the viewport leaves room there (a phone or tablet held
-// upright), else beside it, else over the top bar's right end, whose texts then
-// make way on both sides so the middle line stays in the middle.
-function placeStopButton() {
-  if (stopButton.hidden) {
-    return;
-  }
-  if (stacked) {
-    // host.css keeps it at the top right; the top bar's first row makes way for it.
-    stopButton.style.left = stopButton.style.top = "";
-    hud.style.paddingLeft = hud.style.paddingRight = "";
-    hud.style.setProperty("--stop-room", stopButton.offsetWidth + "px");
-    return;
-  }
-  const gap = 8;
-  const width = stopButton.offsetWidth;
-  const height = stopButton.offsetHeight;
-  const right = screenBox.left + screenBox.width;
-  let x;
-  let y;
-  let padding = HUD_PADDING;
-  if (screenBox.top >= height + 2 * gap) {
-    x = right - width;
-    y = screenBox.top - height - gap;
-  } else if (window.innerWidth - right >= width + 2 * gap) {
-    x = right + gap;
-    y = screenBox.top + gap;
-  } else {
-    x = screenBox.left + (HUD_RIGHT - 12) * screenBox.scale - width;
-    y = Math.max(0, screenBox.top + HUD_MIDDLE * screenBox.scale - height / 2);
-    padding = (width + 2 * gap) / screenBox.scale + 12;
-  }
-  stopButton.style.left = x + "px";
-  stopButton.style.top = y + "px";
-  hud.style.paddingLeft = padding + "px";
-  hud.style.paddingRight = padding + "px";
-}
-
-// On the page's own layout the top bar stays at the top: whatever the page scrolls into
-// view (a focused answer, the toast's 다음) stops below it.
-function keepBelowTopBar() {
-  layer.style.setProperty("--top-bar", stacked && !hud.hidden ? hud.offsetHeight + "px" : "0px");
-}
-
-window.addEventListener("resize", fitToViewport);
-window.addEventListener("orientationchange", fitToViewport);
-if (window.visualViewport) {
-  window.visualViewport.addEventListener("resize", fitToViewport);
-}
-fitToViewport();
-
-// ---- Drawing the game's state ----
-
-function fillLines(container, lines) {
-  container.replaceChildren(
-    ...lines.map((line) => {
-      const row = document.createElement("div");
-      row.textContent = line;
-      return row;
-    }),
-  );
-}
-
-// An answer is a button named by its text, so a screen reader offers it as one; presses
-// on it still go through to the game's canvas underneath (the layer takes none).
-function makeBlock(block, optionIndex) {
-  const isOption = optionIndex >= 0;
-  const element = document.createElement(isOption ? "button" : "div");
-  element.className = isOption ? "block option" : "block";
-  if (isOption) {
-    element.type = "button";
-    // Reached by Tab in screen order, after the game's canvas.
-    element.tabIndex = 0;
-    element.addEventListener("click", () => {
-      // Laid out by the page, the answers take taps themselves: the second half of a
-      // double tap that brought the question is no answer.
-      if (stacked && performance.now() < optionsGuardUntil) {
-        return;
-      }
-      lastChoice = { index: optionIndex, at: performance.now() };
-      sendAction("choose:" + optionIndex);
-    });
-  }
-  const style = element.style;
-  style.left = asNumber(block.x, 0) + "px";
-  style.top = asNumber(block.y, 0) + "px";
-  style.width = Math.max(0, asNumber(block.w, 0)) + "px";
-  style.height = Math.max(0, asNumber(block.h, 0)) + "px";
-  style.fontSize = asNumber(block.fontSize, FACTS.textSizes.small) + "px";
-  style.fontWeight = String(asNumber(block.fontWeight, 800));
-  style.lineHeight = String(asNumber(block.lineHeight, 1.25));
-  style.padding = asNumber(block.paddingY, 0) + "px " + asNumber(block.paddingX, 0) + "px";
-  const color = asColor(block.color);
-  if (color) {
-    style.color = color;
-  }
-  const background = asColor(block.bgColor);
-  if (background) {
-    style.backgroundColor = background;
-  }
-  const border = asColor(block.borderColor);
-  if (border) {
-    style.border = "2px solid " + border;
-  }
-  if (isOption) {
-    element.textContent = asText(block.text);
-  } else {
-    showForHand(element, asText(block.text));
-  }
-  return element;
-}
-
-// The answer chosen by a button of the page (a screen reader's), until the toast shows.
-let lastChoice = null;
-// The last Space or Enter on the game's canvas: it chooses the ringed answer.
-let lastKeyChoice = 0;
-let optionElements = [];
-let optionBoxes = [];
-// The answer the game's keyboard ring is on (-1: none known), and whether it was moved
-// on this question.
-let ringed = -1;
-let ringMoved = false;
-let optionsGuardUntil = 0;
-
-// Marks the answer that the toast now reports: the one pressed on the game screen, or
-// the one chosen through its button.
-function markChoice(toastStyle) {
-  const now = performance.now();
-  let index = -1;
-  if (lastChoice && now - lastChoice.at < CHOICE_MARK_MS) {
-    index = lastChoice.index;
-  } else if (lastPress && now - lastPress.at < CHOICE_MARK_MS) {
-    index = optionBoxes.findIndex(
-      (box) =>
-        lastPress.x >= box.x &&
-        lastPress.x < box.x + box.w &&
-        lastPress.y >= box.y &&
-        lastPress.y < box.y + box.h,
+      },
+      { capture: true, passive: false },
     );
   }
-  if (index < 0 && now - lastKeyChoice < CHOICE_MARK_MS) {
-    index = ringed;
-  }
-  lastChoice = null;
-  lastPress = null;
-  lastKeyChoice = 0;
-  const element = optionElements[index];
-  if (element) {
-    element.classList.add("chosen");
-    if (toastStyle) {
-      element.classList.add(toastStyle);
+
+  // ---- The hand in use: touch, keys or a mouse ----
+
+  // Before any input, a touch screen counts as touch. The game's own words about keys stay
+  // for keys and a mouse; touch gets the page's words for the hand.
+  let hand =
+    window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? "touch" : "mouse";
+  let keysTold = false;
+  document.documentElement.classList.toggle("by-touch", hand === "touch");
+
+  function useHand(next) {
+    if (next === hand) {
+      return;
+    }
+    hand = next;
+    document.documentElement.classList.toggle("by-touch", hand === "touch");
+    // The texts that depend on it change in place; nothing else is drawn again.
+    for (const element of document.querySelectorAll("[data-hand-text]")) {
+      element.textContent = forHand(element.dataset.handText, element.dataset.touchText);
     }
   }
-  return element ? element.textContent : "";
-}
 
-function clearChoiceMark() {
-  for (const element of optionElements) {
-    element.classList.remove("chosen", "good", "bad");
+  // Shows the game's `text`, in the words for the hand in use.
+  function showForHand(element, text, touch = touchWords(text)) {
+    element.dataset.handText = text;
+    element.dataset.touchText = touch;
+    element.textContent = forHand(text, touch);
   }
-}
 
-// `view` is the typed frame: the toast takes the colour of the answer it reports, says the
-// right answer after a wrong one, and offers 다음 while it waits for the player (천천히
-// 보기). `fresh`: the toast has just appeared, rather than turned to waiting.
-function renderToast(text, view, fresh) {
-  const right = text && view.toastKind === "bad" ? optionElements[view.correctOption] : null;
-  const answerLine = right ? rightAnswerLine(right.textContent) : "";
-  toastAnswer.textContent = answerLine;
-  toastAnswer.hidden = answerLine === "";
-  toastNext.hidden = !(text && view.toastWaits);
-  toastMore.hidden = toastAnswer.hidden && toastNext.hidden;
-  toastBox.classList.toggle("more", !toastMore.hidden);
-  if (!text) {
-    toast.replaceChildren();
-    clearChoiceMark();
-    return;
+  function forHand(text, touch) {
+    return hand === "touch" && touch ? touch : text;
   }
-  const style = TOAST_KINDS.has(view.toastKind) ? view.toastKind : "";
-  const bubble = document.createElement("span");
-  bubble.className = "toast-text " + style;
-  bubble.textContent = text;
-  toast.replaceChildren(bubble);
-  if (fresh) {
-    // Read out the same way whether the answer was tapped, keyed or pressed by a reader.
-    const chosen = markChoice(style);
-    const said = answerLine ? text + " " + answerLine : text;
-    announce(chosen ? chosen + ", " + said : said);
-  }
-  if (!toastNext.hidden && confirmBackdrop.hidden) {
-    // The player moves on from here; a screen reader has heard the result first.
-    toastNext.focus({ preventScroll: true });
-  }
-}
 
-toastNext.addEventListener("click", () => sendAction("next"));
-
-// One paragraph per guide line; a line indented with blanks carries on the line before
-// it, so the two flow together and wrap to the dialog's width.
-function renderGuide() {
-  const paragraphs = [];
-  const ownList = medicines.current() !== null;
-  for (const guideLine of GUIDE_LINES) {
-    // The guide says its medicines are made up; a player's own list is not.
-    const line = ownList && guideLine === INVENTED_LINE ? OWN_LIST_LINE : guideLine;
-    const span = document.createElement("span");
-    span.className = "guide-line";
-    showForHand(span, line);
-    const previous = paragraphs[paragraphs.length - 1];
-    if (line.startsWith(" ") && previous) {
-      previous.append(span);
-      continue;
-    }
-    const paragraph = document.createElement("p");
-    paragraph.className = "guide-paragraph";
-    if (line === "") {
-      paragraph.classList.add("blank");
-    } else if (GUIDE_HEADINGS.has(line)) {
-      paragraph.classList.add("heading");
-    } else if (line.startsWith("- ")) {
-      paragraph.classList.add("bullet");
-    }
-    paragraph.append(span);
-    paragraphs.push(paragraph);
-  }
-  guideText.replaceChildren(...paragraphs);
-}
-
-let dialogKey = null;
-
-// Returns whether a dialog has just opened or turned into another one.
-function renderDialog(state, view) {
-  if (!state.modalVisible) {
-    backdrop.hidden = true;
-    dialogKey = null;
-    return false;
-  }
-  // The game's own label of the dialog stays in its state; the player reads Korean.
-  const kind = view.dialogKind;
-  const isGuide = kind === "guide";
-  const heading = Object.hasOwn(DIALOG_HEADINGS, kind) ? DIALOG_HEADINGS[kind] : "";
-  dialogKicker.textContent = heading;
-  // The guide's heading is its title already: said once.
-  dialogKicker.hidden = heading === "" || heading === asText(state.modalTitle);
-  dialogTitle.textContent = asText(state.modalTitle);
-  showForHand(
-    dialogBody,
-    asText(state.modalBody),
-    touchWords(asText(state.modalBody), kind, asText(state.primaryLabel)),
+  window.addEventListener(
+    "pointerdown",
+    (event) => useHand(event.pointerType === "mouse" ? "mouse" : "touch"),
+    { capture: true, passive: true },
   );
-  dialogLines.replaceChildren(
-    ...asList(state.modalLines).map((line) => {
-      const item = document.createElement("li");
-      item.textContent = line;
-      return item;
-    }),
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      if (["Shift", "Control", "Alt", "Meta"].includes(event.key)) {
+        return;
+      }
+      useHand("keys");
+      // The game shows its keyboard ring from the first key on, wherever it was pressed.
+      if (!keysTold) {
+        keysTold = true;
+        pendingSettings.push("keys");
+      }
+    },
+    { capture: true },
   );
-  // Drawn anew each time it opens: the medicines it speaks of may have changed.
-  if (isGuide && guideText.hidden) {
-    renderGuide();
-  }
-  guideText.hidden = !isGuide;
-  for (const [button, action, label] of [
-    [primaryButton, state.primaryAction, state.primaryLabel],
-    [secondaryButton, state.secondaryAction, state.secondaryLabel],
-  ]) {
-    button.dataset.action = asText(action);
-    button.textContent = asText(label);
-    button.hidden = !asText(action) || !asText(label);
-  }
-  backdrop.hidden = false;
-  const key = kind + "\n" + asText(state.modalKicker) + "\n" + dialogTitle.textContent;
-  if (key === dialogKey) {
-    return false;
-  }
-  dialogKey = key;
-  guideText.scrollTop = 0;
-  return true;
-}
 
-// Read out politely: the medicine list when it appears, a question with its answers.
-let announceTimer = 0;
+  // ---- Action words waiting for the game ----
 
-function announce(text) {
-  if (text && announcer.textContent !== text) {
-    announcer.textContent = text;
-    clearTimeout(announceTimer);
-    announceTimer = setTimeout(() => {
-      announcer.textContent = "";
-    }, ANNOUNCE_CLEAR_MS);
-  }
-}
 
-function clearAnnouncement() {
-  clearTimeout(announceTimer);
-  announcer.textContent = "";
-}
-
-// Where the ring is: read out when the arrow keys move it, shown on the page's answers
-// when the page lays them out.
-function renderRing(view, answering, newQuestion) {
-  const index = view.ringedOption;
-  if (!answering || index < 0) {
-    // Kept through the toast, for the answer a key chose.
-    return;
-  }
-  if (newQuestion) {
-    ringMoved = false;
-  } else if (index !== ringed && index >= 0) {
-    ringMoved = true;
-    const element = optionElements[index];
-    if (element) {
-      announce(
-        element.textContent + " (" + optionElements.length + "개 중 " + (index + 1) + "번째)",
-      );
+  // A word already waiting is not queued twice (a double tap sends it once).
+  function sendAction(word) {
+    const starts = word === "start" || /^continue:/.test(String(word));
+    // A paired device starts no game before it knows who plays: it asks 누구세요? instead.
+    if (starts && !pairing.mayStart()) {
+      pairing.refresh();
+      return;
     }
+    if (starts) {
+      pairing.gameStarting();
+      // The game starts with this player's 천천히 보기.
+      syncSlow();
+    }
+    if (word && !pendingActions.includes(word)) {
+      pendingActions.push(word);
+    }
+    guardPresses();
   }
-  ringed = index;
-  optionElements.forEach((element, i) => {
-    element.classList.toggle("ringed", (view.ringShown || ringMoved) && i === index);
-  });
-}
 
-// What the typed frame beside the state says is on screen; a frame missing or malformed
-// counts as no toast, no dialog and no question.
-function readFrame(frame) {
-  const value = frame && typeof frame === "object" ? frame : {};
-  const name = (field, names) => (names.includes(value[field]) ? value[field] : "");
-  const count = (field, fallback) =>
-    Number.isInteger(value[field]) ? value[field] : fallback;
-  return {
-    screen: name("screen", Array.isArray(FACTS.screens) ? FACTS.screens : []),
-    toastKind: name("toastKind", [...TOAST_KINDS]),
-    dialogKind: name("dialogKind", Object.keys(DIALOG_HEADINGS)),
-    question: count("question", 0),
-    questionCount: count("questionCount", 0),
-    ringedOption: count("ringedOption", -1),
-    correctOption: count("correctOption", -1),
-    ringShown: value.ringShown === true,
-    toastWaits: value.toastWaits === true,
+  function focusCanvas() {
+    canvas.focus({ preventScroll: true });
+  }
+
+  // ---- Place of the canvas on the page, for the game's touch positions ----
+
+  const metrics = {
+    left: 0,
+    top: 0,
+    width: GAME_WIDTH,
+    height: GAME_HEIGHT,
+    viewportWidth: 0,
+    viewportHeight: 0,
   };
-}
+  publish("__nobraCanvasMetrics", metrics);
 
-function isStudyScreen(state, view) {
-  return state.hudVisible === true && STUDY_SCREENS.has(view.screen);
-}
-
-// The parts of the last state drawn, each as text, so a part that stays is not redrawn.
-const drawn = { hud: null, blocks: null, toast: null, dialog: null };
-let current = null;
-
-function render(state, frame) {
-  const view = readFrame(frame);
-  const previous = current;
-  current = state;
-  loading.hidden = true;
-
-  // Who takes presses comes first, so nothing later can leave the game covered.
-  shield.hidden = state.blockPointer !== true;
-  const menuWasHidden = menu.hidden;
-  menu.hidden = state.menuVisible !== true;
-  const playing = state.hudVisible === true;
-  const wasPlaying = previous !== null && previous.hudVisible === true;
-  stopButton.hidden = !playing;
-  canvas.tabIndex = playing ? 0 : -1;
-  if (!playing) {
-    closeConfirm(false);
-  }
-  // The play screen under the menu or a dialog is not read out, nor its last words.
-  const covered = !playing || state.modalVisible === true;
-  if (covered) {
-    stage.setAttribute("aria-hidden", "true");
-  } else {
-    stage.removeAttribute("aria-hidden");
-  }
-  const wasCovered = previous === null || !wasPlaying || previous.modalVisible === true;
-  if (covered && !wasCovered) {
-    clearAnnouncement();
+  function updateCanvasRect() {
+    const rect = canvas.getBoundingClientRect();
+    metrics.left = rect.left;
+    metrics.top = rect.top;
+    metrics.width = rect.width;
+    metrics.height = rect.height;
+    metrics.viewportWidth = window.innerWidth;
+    metrics.viewportHeight = window.innerHeight;
   }
 
-  const hudKey = JSON.stringify([state.leftLines, state.centerLine, state.rightLines, playing]);
-  if (hudKey !== drawn.hud) {
-    drawn.hud = hudKey;
-    hud.hidden = !playing;
-    fillLines(hudLeft, asList(state.leftLines));
-    hudCenter.textContent = asText(state.centerLine);
-    fillLines(hudRight, asList(state.rightLines));
-    // On a centre's tablet, who is playing.
-    pairing.showInTopBar(hudRight);
+  // The last press on the game screen, in the game's own pixels, to mark the answer it
+  // chose once the game says so.
+  let lastPress = null;
+
+  function recordPointer(clientX, clientY, target) {
+    if (Number.isFinite(clientX) && Number.isFinite(clientY)) {
+      metrics.clientX = clientX;
+      metrics.clientY = clientY;
+    }
+    updateCanvasRect();
+    if (target === canvas && metrics.width > 0 && metrics.height > 0) {
+      lastPress = {
+        x: ((metrics.clientX - metrics.left) / metrics.width) * GAME_WIDTH,
+        y: ((metrics.clientY - metrics.top) / metrics.height) * GAME_HEIGHT,
+        at: performance.now(),
+      };
+    }
+  }
+
+  // Capture phase on the window, so the position is set before the game's own handlers
+  // on the canvas see the same event.
+  const capture = { capture: true, passive: true };
+  window.addEventListener(
+    "pointerdown",
+    (e) => recordPointer(e.clientX, e.clientY, e.target),
+    capture,
+  );
+  window.addEventListener("pointermove", (e) => recordPointer(e.clientX, e.clientY), capture);
+  window.addEventListener(
+    "touchstart",
+    (e) => {
+      const touch = e.changedTouches && e.changedTouches[0];
+      if (touch) {
+        recordPointer(touch.clientX, touch.clientY, e.target);
+      }
+    },
+    capture,
+  );
+
+  // ---- Scaling the game screen to the viewport ----
+
+  const screenBox = { left: 0, top: 0, width: GAME_WIDTH, height: GAME_HEIGHT, scale: 1 };
+  // Whether the page lays out the play screens itself (a phone held upright, large text).
+  let stacked = false;
+
+  function rootFontPixels() {
+    return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  }
+
+  // The canvas keeps its 1440 x 900 pixels; only its displayed size follows the viewport,
+  // and the text layer is scaled by the same factor.
+  function fitToViewport() {
+    const viewportWidth = window.innerWidth;
+    const viewportHeight = window.innerHeight;
+    const scale = Math.max(
+      0.01,
+      Math.min(viewportWidth / GAME_WIDTH, viewportHeight / GAME_HEIGHT),
+    );
+    const width = GAME_WIDTH * scale;
+    const height = GAME_HEIGHT * scale;
+    Object.assign(screenBox, {
+      left: (viewportWidth - width) / 2,
+      top: (viewportHeight - height) / 2,
+      width,
+      height,
+      scale,
+    });
+    frame.style.left = screenBox.left + "px";
+    frame.style.top = screenBox.top + "px";
+    frame.style.width = width + "px";
+    frame.style.height = height + "px";
+    stacked =
+      GAME_TEXT_SIZE * scale < STACKED_TEXT_REM * rootFontPixels() ||
+      SMALLEST_GAME_TEXT * scale < READABLE_PX;
+    document.documentElement.classList.toggle("stacked", stacked);
+    layer.style.transform = stacked ? "none" : "scale(" + scale + ")";
+    updateCanvasRect();
     placeStopButton();
     keepBelowTopBar();
   }
 
-  const list = (Array.isArray(state.contentBlocks) ? state.contentBlocks : []).filter(
-    (block) => block && typeof block === "object",
-  );
-  const answering = playing && ANSWER_SCREENS.has(view.screen);
-  const blocksKey = JSON.stringify([list, answering]);
-  const newBlocks = blocksKey !== drawn.blocks;
-  const studying = isStudyScreen(state, view);
-  studyNextButton.hidden = !studying;
-  if (newBlocks) {
-    drawn.blocks = blocksKey;
-    drawn.toast = null;
-    // On a question the first block is the question and the others its answers.
-    const elements = list.map((block, i) => makeBlock(block, answering && i > 0 ? i - 1 : -1));
-    if (answering && elements[0]) {
-      // The question heads its answers.
-      elements[0].setAttribute("role", "heading");
-      elements[0].setAttribute("aria-level", "2");
+  // The top bar's box in the game's pixels (host.css #hud).
+  const HUD_RIGHT = FACTS.topBar.left + FACTS.topBar.width;
+  const HUD_MIDDLE = FACTS.topBar.top + FACTS.topBar.height / 2;
+  const HUD_PADDING = 18;
+
+  // Above the screen where the viewport leaves room there (a phone or tablet held
+  // upright), else beside it, else over the top bar's right end, whose texts then
+  // make way on both sides so the middle line stays in the middle.
+  function placeStopButton() {
+    if (stopButton.hidden) {
+      return;
     }
-    optionsGuardUntil = performance.now() + DOUBLE_TAP_MS;
-    optionElements = answering ? elements.slice(1) : [];
-    optionBoxes = answering
-      ? list.slice(1).map((block) => ({
-          x: asNumber(block.x, 0),
-          y: asNumber(block.y, 0),
-          w: asNumber(block.w, 0),
-          h: asNumber(block.h, 0),
-        }))
-      : [];
-    blocks.replaceChildren(...elements);
-    // On the page's own layout the answers stand two by two, as on the game's screen.
-    blocks.classList.toggle("answers", answering);
-    // Every new screen opens at its top: a question never keeps the medicines' scroll.
-    layer.scrollTop = 0;
-    const texts = list.map((block) => asText(block.text)).filter((text) => text !== "");
-    if (studying) {
-      // A new medicine list: a second tap of the press that brought it is no answer.
-      guardPresses();
-      announce(texts.join(" "));
-    } else if (answering && texts.length > 0) {
-      const number =
-        view.question > 0
-          ? QUESTION_WORD + " " + view.question + " / " + view.questionCount
-          : "";
-      announce(
-        (number ? number + ". " : "") + texts[0] + " " + texts.slice(1).join(", "),
-      );
+    if (stacked) {
+      // host.css keeps it at the top right; the top bar's first row makes way for it.
+      stopButton.style.left = stopButton.style.top = "";
+      hud.style.paddingLeft = hud.style.paddingRight = "";
+      hud.style.setProperty("--stop-room", stopButton.offsetWidth + "px");
+      return;
     }
-  }
-
-  renderRing(view, answering, newBlocks);
-
-  const toastText = playing ? asText(state.toastText) : "";
-  const toastKey = JSON.stringify([toastText, view.toastKind, view.correctOption, view.toastWaits]);
-  if (toastKey !== drawn.toast) {
-    const fresh = drawn.toast === null || JSON.parse(drawn.toast)[0] !== toastText;
-    drawn.toast = toastKey;
-    renderToast(toastText, view, fresh);
-  }
-
-  const dialogOpened = renderDialog(state, view);
-
-  if (menu.hidden) {
-    recordsMessage.textContent = "";
-  } else if (menuWasHidden) {
-    offerContinue();
-    syncSlow();
-    // A caregiver may have changed it on the dashboard since.
-    slowFeedback.refresh().then(syncSlow);
-  }
-
-  // The keyboard goes where the player now acts: a dialog's main button, the menu's
-  // first button, or the game on its canvas.
-  if (dialogOpened) {
-    (primaryButton.hidden ? dialog : primaryButton).focus({ preventScroll: true });
-  } else if (!menu.hidden && menuWasHidden) {
-    startButton.focus({ preventScroll: true });
-  } else if (playing && !wasPlaying && confirmBackdrop.hidden) {
-    focusCanvas();
-  }
-}
-
-// ---- Going on from the last level finished ----
-
-function finishedLevel() {
-  try {
-    const level = Number(window.localStorage.getItem(FINISHED_LEVEL_KEY));
-    return Number.isInteger(level) && level > 0 && level <= LEVEL_COUNT ? level : 0;
-  } catch (error) {
-    return 0;
-  }
-}
-
-// The game tells each level it finishes; the highest one is kept across visits.
-function levelFinished(level) {
-  const value = Number(level);
-  if (!Number.isInteger(value) || value < 1 || value > LEVEL_COUNT) {
-    return;
-  }
-  pairing.levelFinished(value);
-  if (value > finishedLevel()) {
-    try {
-      window.localStorage.setItem(FINISHED_LEVEL_KEY, String(value));
-    } catch (error) {
-      // Without storage the player starts from the first level next time.
+    const gap = 8;
+    const width = stopButton.offsetWidth;
+    const height = stopButton.offsetHeight;
+    const right = screenBox.left + screenBox.width;
+    let x;
+    let y;
+    let padding = HUD_PADDING;
+    if (screenBox.top >= height + 2 * gap) {
+      x = right - width;
+      y = screenBox.top - height - gap;
+    } else if (window.innerWidth - right >= width + 2 * gap) {
+      x = right + gap;
+      y = screenBox.top + gap;
+    } else {
+      x = screenBox.left + (HUD_RIGHT - 12) * screenBox.scale - width;
+      y = Math.max(0, screenBox.top + HUD_MIDDLE * screenBox.scale - height / 2);
+      padding = (width + 2 * gap) / screenBox.scale + 12;
     }
+    stopButton.style.left = x + "px";
+    stopButton.style.top = y + "px";
+    hud.style.paddingLeft = padding + "px";
+    hud.style.paddingRight = padding + "px";
   }
-}
 
-function offerContinue() {
-  // On a paired device the chosen resident's own progress, wherever they played.
-  const finished = pairing.player() ? pairing.finishedLevel() : finishedLevel();
-  const offered = finished > 0 && finished < LEVEL_COUNT;
-  continueButton.hidden = !offered;
-  if (offered) {
-    continueButton.textContent = continueLabel(finished + 1);
-    continueButton.dataset.action = "continue:" + (finished + 1);
+  // On the page's own layout the top bar stays at the top: whatever the page scrolls into
+  // view (a focused answer, the toast's 다음) stops below it.
+  function keepBelowTopBar() {
+    layer.style.setProperty("--top-bar", stacked && !hud.hidden ? hud.offsetHeight + "px" : "0px");
   }
-}
 
-// ---- The bridge the game calls ----
-
-// The last text the game offered, and the last one fully drawn. A drawing that fails
-// is tried again on the next animation frame; nothing is thrown back into the game.
-let latestText = null;
-let renderedText = null;
-// The typed frame beside the text (which screen, which answer carries the ring); a frame
-// that changes while the text stays the same is drawn again too.
-let latestFrame = null;
-let latestFrameText = "null";
-let renderedFrameText = "null";
-let retryPending = false;
-
-function renderLatest() {
-  retryPending = false;
-  if (latestText === renderedText && latestFrameText === renderedFrameText) {
-    return;
-  }
-  renderedFrameText = latestFrameText;
-  let state;
-  try {
-    state = JSON.parse(latestText);
-  } catch (error) {
-    renderedText = latestText;
-    return;
-  }
-  if (!state || typeof state !== "object") {
-    renderedText = latestText;
-    return;
-  }
-  try {
-    render(state, latestFrame);
-    renderedText = latestText;
-  } catch (error) {
-    // Whatever else failed, a game that wants presses is not left covered.
-    shield.hidden = state.blockPointer !== true;
-    menu.hidden = state.menuVisible !== true;
-    drawn.hud = drawn.blocks = drawn.toast = null;
-    if (!retryPending) {
-      retryPending = true;
-      requestAnimationFrame(renderLatest);
-    }
-  }
-}
-
-publish("__nobraGameUi", {
-  focusCanvas,
-  consumeAction() {
-    return pendingActions.length > 0 ? pendingActions.shift() : null;
-  },
-  consumeSetting() {
-    return pendingSettings.length > 0 ? pendingSettings.shift() : null;
-  },
-  setState(jsonText, frame) {
-    try {
-      latestText = String(jsonText);
-      latestFrame = frame && typeof frame === "object" ? frame : null;
-      latestFrameText = JSON.stringify(latestFrame);
-      renderLatest();
-    } catch (error) {
-      // Nothing the page does goes wrong for the game.
-    }
-  },
-  levelFinished(level) {
-    levelFinished(level);
-  },
-});
-
-// ---- The page's own controls ----
-
-// A press anywhere on the menu starts, as its line says, except on its other buttons
-// and on the records corner.
-menu.addEventListener("click", (event) => {
-  const target = event.target;
-  if (
-    recordsCorner.contains(target) ||
-    guideButton.contains(target) ||
-    continueButton.contains(target) ||
-    readingBox.contains(target)
-  ) {
-    return;
-  }
-  sendAction("start");
-});
-guideButton.addEventListener("click", () => sendAction("guide"));
-
-// ---- 글자 크게 / 보통 ----
-
-
-function storedTextSize() {
-  try {
-    return window.localStorage.getItem(TEXT_SIZE_KEY) === "large" ? "large" : "normal";
-  } catch (error) {
-    return "normal";
-  }
-}
-
-function applyTextSize(size) {
-  document.documentElement.classList.toggle("text-large", size === "large");
-  for (const button of textSizeButtons) {
-    button.setAttribute("aria-pressed", String(button.dataset.size === size));
+  window.addEventListener("resize", fitToViewport);
+  window.addEventListener("orientationchange", fitToViewport);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener("resize", fitToViewport);
   }
   fitToViewport();
-}
 
-for (const button of textSizeButtons) {
-  button.addEventListener("click", () => {
-    const size = button.dataset.size;
-    try {
-      window.localStorage.setItem(TEXT_SIZE_KEY, size);
-    } catch (error) {
-      // Without storage the choice holds for this visit only.
-    }
-    applyTextSize(size);
-  });
-}
-applyTextSize(storedTextSize());
+  // ---- Drawing the game's state ----
 
-// ---- 천천히 보기 ----
-
-// What the game was last told (it starts with 천천히 보기 off), so each change is one word.
-let slowTold = false;
-
-function syncSlow() {
-  const on = slowFeedback.current();
-  slowButton.setAttribute("aria-pressed", String(on));
-  if (on !== slowTold) {
-    slowTold = on;
-    pendingSettings.push(on ? "slow:1" : "slow:0");
+  function fillLines(container, lines) {
+    container.replaceChildren(
+      ...lines.map((line) => {
+        const row = document.createElement("div");
+        row.textContent = line;
+        return row;
+      }),
+    );
   }
-}
 
-slowButton.addEventListener("click", () => {
-  slowFeedback.set(!slowFeedback.current());
-  syncSlow();
-});
-// Choosing who plays (on a centre's tablet) changes whose setting holds.
-menu.addEventListener("click", () => setTimeout(syncSlow, 0), true);
-syncSlow();
-
-// The study screens' 다 외웠어요, where the page lays them out: a tap on the game's screen
-// goes on there, and the game's screen is out of the way.
-function studied() {
-  if (performance.now() >= pressGuardUntil) {
-    sendAction("studied");
-  }
-}
-studyNextButton.addEventListener("click", studied);
-// The study screen says a press on the screen goes on: so it does, anywhere on the page's
-// own screen too.
-layer.addEventListener("click", (event) => {
-  if (stacked && !studyNextButton.hidden && !event.target.closest("button")) {
-    studied();
-  }
-});
-continueButton.addEventListener("click", () => sendAction(continueButton.dataset.action));
-// Another resident chosen on the start screen: their own 이어서 하기.
-window.addEventListener("byeorisom-player", () => {
-  if (!menu.hidden) {
-    offerContinue();
-    syncSlow();
-  }
-});
-// Pressing the menu's background keeps the keyboard where it was.
-menu.addEventListener("mousedown", (event) => {
-  if (!event.target.closest("button, a")) {
-    event.preventDefault();
-  }
-});
-
-for (const button of [primaryButton, secondaryButton]) {
-  button.addEventListener("click", () => sendAction(button.dataset.action));
-}
-
-// ---- Stopping a level ----
-
-function openConfirm() {
-  if (!confirmBackdrop.hidden) {
-    return;
-  }
-  confirmBackdrop.hidden = false;
-  confirmCancel.focus({ preventScroll: true });
-}
-
-function closeConfirm(backToGame) {
-  if (confirmBackdrop.hidden) {
-    return;
-  }
-  confirmBackdrop.hidden = true;
-  if (backToGame) {
-    focusCanvas();
-  }
-}
-
-stopButton.addEventListener("click", openConfirm);
-confirmStop.addEventListener("click", () => {
-  closeConfirm(false);
-  sendAction("stop");
-});
-confirmCancel.addEventListener("click", () => {
-  closeConfirm(true);
-  guardPresses();
-});
-
-// ---- The keyboard ----
-
-function focusablesOf(elements) {
-  return elements.filter((element) => !element.hidden);
-}
-
-// Keeps Tab inside an open dialog.
-function trapTab(event, focusables) {
-  const index = focusables.indexOf(document.activeElement);
-  const step = event.shiftKey ? -1 : 1;
-  const next = (index + step + focusables.length) % focusables.length;
-  focusables[index < 0 ? 0 : next].focus();
-  event.preventDefault();
-}
-
-// Tab on the canvas moves on to the page's buttons instead of going to the game, which
-// would keep it.
-window.addEventListener(
-  "keydown",
-  (event) => {
-    if (event.target === canvas) {
-      if (event.key === "Tab") {
-        event.stopImmediatePropagation();
-      } else {
-        // An answer chosen by the keyboard carries the game's own ring.
-        lastPress = null;
-        if (event.key === " " || event.key === "Enter") {
-          lastKeyChoice = performance.now();
+  // An answer is a button named by its text, so a screen reader offers it as one; presses
+  // on it still go through to the game's canvas underneath (the layer takes none).
+  function makeBlock(block, optionIndex) {
+    const isOption = optionIndex >= 0;
+    const element = document.createElement(isOption ? "button" : "div");
+    element.className = isOption ? "block option" : "block";
+    if (isOption) {
+      element.type = "button";
+      // Reached by Tab in screen order, after the game's canvas.
+      element.tabIndex = 0;
+      element.addEventListener("click", () => {
+        // Laid out by the page, the answers take taps themselves: the second half of a
+        // double tap that brought the question is no answer.
+        if (stacked && performance.now() < optionsGuardUntil) {
+          return;
         }
+        lastChoice = { index: optionIndex, at: performance.now() };
+        sendAction("choose:" + optionIndex);
+      });
+    }
+    const style = element.style;
+    style.left = asNumber(block.x, 0) + "px";
+    style.top = asNumber(block.y, 0) + "px";
+    style.width = Math.max(0, asNumber(block.w, 0)) + "px";
+    style.height = Math.max(0, asNumber(block.h, 0)) + "px";
+    style.fontSize = asNumber(block.fontSize, FACTS.textSizes.small) + "px";
+    style.fontWeight = String(asNumber(block.fontWeight, 800));
+    style.lineHeight = String(asNumber(block.lineHeight, 1.25));
+    style.padding = asNumber(block.paddingY, 0) + "px " + asNumber(block.paddingX, 0) + "px";
+    const color = asColor(block.color);
+    if (color) {
+      style.color = color;
+    }
+    const background = asColor(block.bgColor);
+    if (background) {
+      style.backgroundColor = background;
+    }
+    const border = asColor(block.borderColor);
+    if (border) {
+      style.border = "2px solid " + border;
+    }
+    if (isOption) {
+      element.textContent = asText(block.text);
+    } else {
+      showForHand(element, asText(block.text));
+    }
+    return element;
+  }
+
+  // The answer chosen by a button of the page (a screen reader's), until the toast shows.
+  let lastChoice = null;
+  // The last Space or Enter on the game's canvas: it chooses the ringed answer.
+  let lastKeyChoice = 0;
+  let optionElements = [];
+  let optionBoxes = [];
+  // The answer the game's keyboard ring is on (-1: none known), and whether it was moved
+  // on this question.
+  let ringed = -1;
+  let ringMoved = false;
+  let optionsGuardUntil = 0;
+
+  // Marks the answer that the toast now reports: the one pressed on the game screen, or
+  // the one chosen through its button.
+  function markChoice(toastStyle) {
+    const now = performance.now();
+    let index = -1;
+    if (lastChoice && now - lastChoice.at < CHOICE_MARK_MS) {
+      index = lastChoice.index;
+    } else if (lastPress && now - lastPress.at < CHOICE_MARK_MS) {
+      index = optionBoxes.findIndex(
+        (box) =>
+          lastPress.x >= box.x &&
+          lastPress.x < box.x + box.w &&
+          lastPress.y >= box.y &&
+          lastPress.y < box.y + box.h,
+      );
+    }
+    if (index < 0 && now - lastKeyChoice < CHOICE_MARK_MS) {
+      index = ringed;
+    }
+    lastChoice = null;
+    lastPress = null;
+    lastKeyChoice = 0;
+    const element = optionElements[index];
+    if (element) {
+      element.classList.add("chosen");
+      if (toastStyle) {
+        element.classList.add(toastStyle);
       }
     }
-  },
-  { capture: true },
-);
-
-document.addEventListener("keydown", (event) => {
-  if (event.target === canvas) {
-    return;
+    return element ? element.textContent : "";
   }
-  if (!confirmBackdrop.hidden) {
-    if (event.key === "Tab") {
-      trapTab(event, [confirmCancel, confirmStop]);
-    } else if (event.key === "Escape") {
-      closeConfirm(true);
-      event.preventDefault();
+
+  function clearChoiceMark() {
+    for (const element of optionElements) {
+      element.classList.remove("chosen", "good", "bad");
     }
-    return;
   }
-  if (!backdrop.hidden) {
-    if (event.key === "Tab") {
-      trapTab(event, focusablesOf([guideText, primaryButton, secondaryButton]));
-    } else if (event.key === "Escape" && primaryButton.dataset.action === "menu") {
-      // The guide says Esc leaves it; the final summary leaves the same way.
-      sendAction("menu");
-      event.preventDefault();
-    } else if (
-      (event.key === " " || event.key === "Enter") &&
-      !(event.target instanceof Element && event.target.closest("button")) &&
-      guideText.hidden &&
-      !primaryButton.hidden
-    ) {
-      // The level summary says Space goes on, wherever the keyboard is in the dialog.
-      primaryButton.click();
-      event.preventDefault();
+
+  // `view` is the typed frame: the toast takes the colour of the answer it reports, says the
+  // right answer after a wrong one, and offers 다음 while it waits for the player (천천히
+  // 보기). `fresh`: the toast has just appeared, rather than turned to waiting.
+  function renderToast(text, view, fresh) {
+    const right = text && view.toastKind === "bad" ? optionElements[view.correctOption] : null;
+    const answerLine = right ? rightAnswerLine(right.textContent) : "";
+    toastAnswer.textContent = answerLine;
+    toastAnswer.hidden = answerLine === "";
+    toastNext.hidden = !(text && view.toastWaits);
+    toastMore.hidden = toastAnswer.hidden && toastNext.hidden;
+    toastBox.classList.toggle("more", !toastMore.hidden);
+    if (!text) {
+      toast.replaceChildren();
+      clearChoiceMark();
+      return;
     }
-    return;
-  }
-  if (!menu.hidden && event.code === "KeyI" && !event.ctrlKey && !event.metaKey && !event.altKey) {
-    // I opens the guide, as on the desktop.
-    sendAction("guide");
-    event.preventDefault();
-  }
-});
-
-// Presses on a dialog's backdrop neither reach the canvas nor take the keyboard away.
-for (const element of [backdrop, confirmBackdrop]) {
-  element.addEventListener("mousedown", (event) => {
-    if (event.target === element) {
-      event.preventDefault();
+    const style = TOAST_KINDS.has(view.toastKind) ? view.toastKind : "";
+    const bubble = document.createElement("span");
+    bubble.className = "toast-text " + style;
+    bubble.textContent = text;
+    toast.replaceChildren(bubble);
+    if (fresh) {
+      // Read out the same way whether the answer was tapped, keyed or pressed by a reader.
+      const chosen = markChoice(style);
+      const said = answerLine ? text + " " + answerLine : text;
+      announce(chosen ? chosen + ", " + said : said);
     }
-  });
-}
+    if (!toastNext.hidden && confirmBackdrop.hidden) {
+      // The player moves on from here; a screen reader has heard the result first.
+      toastNext.focus({ preventScroll: true });
+    }
+  }
 
-function countRecords(text) {
-  const rows = text.split(/\r?\n/).filter((row) => row.trim() !== "");
-  return Math.max(0, rows.length - 1);
-}
+  toastNext.addEventListener("click", () => sendAction("next"));
 
-// Offers one record file for download, its bytes exactly as the game writes them.
-function downloadFile(fileName, savedMessage) {
-  records.readFile(fileName).then(
-    (text) => {
-      const count = countRecords(text);
-      if (count === 0) {
-        recordsMessage.textContent = MESSAGES.noRecords;
-        return;
+  // One paragraph per guide line; a line indented with blanks carries on the line before
+  // it, so the two flow together and wrap to the dialog's width.
+  function renderGuide() {
+    const paragraphs = [];
+    const ownList = medicines.current() !== null;
+    for (const guideLine of GUIDE_LINES) {
+      // The guide says its medicines are made up; a player's own list is not.
+      const line = ownList && guideLine === INVENTED_LINE ? OWN_LIST_LINE : guideLine;
+      const span = document.createElement("span");
+      span.className = "guide-line";
+      showForHand(span, line);
+      const previous = paragraphs[paragraphs.length - 1];
+      if (line.startsWith(" ") && previous) {
+        previous.append(span);
+        continue;
       }
-      const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
-      const url = URL.createObjectURL(blob);
-      const link = document.createElement("a");
-      link.href = url;
-      link.download = fileName;
-      link.hidden = true;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
-      recordsMessage.textContent = savedMessage(count);
-    },
-    () => {
-      recordsMessage.textContent = MESSAGES.recordsUnreadable;
-    },
-  );
-}
+      const paragraph = document.createElement("p");
+      paragraph.className = "guide-paragraph";
+      if (line === "") {
+        paragraph.classList.add("blank");
+      } else if (GUIDE_HEADINGS.has(line)) {
+        paragraph.classList.add("heading");
+      } else if (line.startsWith("- ")) {
+        paragraph.classList.add("bullet");
+      }
+      paragraph.append(span);
+      paragraphs.push(paragraph);
+    }
+    guideText.replaceChildren(...paragraphs);
+  }
 
-byId("download-button").addEventListener("click", () =>
-  downloadFile(SESSION_FILE_NAME, MESSAGES.recordsSaved),
-);
-byId("download-answers-button").addEventListener("click", () =>
-  downloadFile(ANSWER_FILE_NAME, MESSAGES.answersSaved),
-);
+  let dialogKey = null;
 
-// ---- Records this browser cannot keep for now (records.js says so once) ----
+  // Returns whether a dialog has just opened or turned into another one.
+  function renderDialog(state, view) {
+    if (!state.modalVisible) {
+      backdrop.hidden = true;
+      dialogKey = null;
+      return false;
+    }
+    // The game's own label of the dialog stays in its state; the player reads Korean.
+    const kind = view.dialogKind;
+    const isGuide = kind === "guide";
+    const heading = Object.hasOwn(DIALOG_HEADINGS, kind) ? DIALOG_HEADINGS[kind] : "";
+    dialogKicker.textContent = heading;
+    // The guide's heading is its title already: said once.
+    dialogKicker.hidden = heading === "" || heading === asText(state.modalTitle);
+    dialogTitle.textContent = asText(state.modalTitle);
+    showForHand(
+      dialogBody,
+      asText(state.modalBody),
+      touchWords(asText(state.modalBody), kind, asText(state.primaryLabel)),
+    );
+    dialogLines.replaceChildren(
+      ...asList(state.modalLines).map((line) => {
+        const item = document.createElement("li");
+        item.textContent = line;
+        return item;
+      }),
+    );
+    // Drawn anew each time it opens: the medicines it speaks of may have changed.
+    if (isGuide && guideText.hidden) {
+      renderGuide();
+    }
+    guideText.hidden = !isGuide;
+    for (const [button, action, label] of [
+      [primaryButton, state.primaryAction, state.primaryLabel],
+      [secondaryButton, state.secondaryAction, state.secondaryLabel],
+    ]) {
+      button.dataset.action = asText(action);
+      button.textContent = asText(label);
+      button.hidden = !asText(action) || !asText(label);
+    }
+    backdrop.hidden = false;
+    const key = kind + "\n" + asText(state.modalKicker) + "\n" + dialogTitle.textContent;
+    if (key === dialogKey) {
+      return false;
+    }
+    dialogKey = key;
+    guideText.scrollTop = 0;
+    return true;
+  }
 
-let recordsNoticeShown = false;
-window.addEventListener("byeorisom-records-unkept", () => {
-  recordsNoticeShown = true;
-  showNotice(MESSAGES.recordsUnkept);
-  notice.classList.add("calm");
-  const ok = document.createElement("button");
-  ok.type = "button";
-  ok.className = "button secondary notice-ok";
-  ok.textContent = MESSAGES.noticeOk;
-  ok.addEventListener("click", () => {
-    hideNotice();
-    // The second half of a double tap on the button is no answer in the game under it.
-    guardPresses();
-    if (!menu.hidden) {
+  // Read out politely: the medicine list when it appears, a question with its answers.
+  let announceTimer = 0;
+
+  function announce(text) {
+    if (text && announcer.textContent !== text) {
+      announcer.textContent = text;
+      clearTimeout(announceTimer);
+      announceTimer = setTimeout(() => {
+        announcer.textContent = "";
+      }, ANNOUNCE_CLEAR_MS);
+    }
+  }
+
+  function clearAnnouncement() {
+    clearTimeout(announceTimer);
+    announcer.textContent = "";
+  }
+
+  // Where the ring is: read out when the arrow keys move it, shown on the page's answers
+  // when the page lays them out.
+  function renderRing(view, answering, newQuestion) {
+    const index = view.ringedOption;
+    if (!answering || index < 0) {
+      // Kept through the toast, for the answer a key chose.
+      return;
+    }
+    if (newQuestion) {
+      ringMoved = false;
+    } else if (index !== ringed && index >= 0) {
+      ringMoved = true;
+      const element = optionElements[index];
+      if (element) {
+        announce(
+          element.textContent + " (" + optionElements.length + "개 중 " + (index + 1) + "번째)",
+        );
+      }
+    }
+    ringed = index;
+    optionElements.forEach((element, i) => {
+      element.classList.toggle("ringed", (view.ringShown || ringMoved) && i === index);
+    });
+  }
+
+  // What the typed frame beside the state says is on screen; a frame missing or malformed
+  // counts as no toast, no dialog and no question.
+  function readFrame(frame) {
+    const value = frame && typeof frame === "object" ? frame : {};
+    const name = (field, names) => (names.includes(value[field]) ? value[field] : "");
+    const count = (field, fallback) =>
+      Number.isInteger(value[field]) ? value[field] : fallback;
+    return {
+      screen: name("screen", Array.isArray(FACTS.screens) ? FACTS.screens : []),
+      toastKind: name("toastKind", [...TOAST_KINDS]),
+      dialogKind: name("dialogKind", Object.keys(DIALOG_HEADINGS)),
+      question: count("question", 0),
+      questionCount: count("questionCount", 0),
+      ringedOption: count("ringedOption", -1),
+      correctOption: count("correctOption", -1),
+      ringShown: value.ringShown === true,
+      toastWaits: value.toastWaits === true,
+    };
+  }
+
+  function isStudyScreen(state, view) {
+    return state.hudVisible === true && STUDY_SCREENS.has(view.screen);
+  }
+
+  // The parts of the last state drawn, each as text, so a part that stays is not redrawn.
+  const drawn = { hud: null, blocks: null, toast: null, dialog: null };
+  let current = null;
+
+  function render(state, frame) {
+    const view = readFrame(frame);
+    const previous = current;
+    current = state;
+    loading.hidden = true;
+
+    // Who takes presses comes first, so nothing later can leave the game covered.
+    shield.hidden = state.blockPointer !== true;
+    const menuWasHidden = menu.hidden;
+    menu.hidden = state.menuVisible !== true;
+    const playing = state.hudVisible === true;
+    const wasPlaying = previous !== null && previous.hudVisible === true;
+    stopButton.hidden = !playing;
+    canvas.tabIndex = playing ? 0 : -1;
+    if (!playing) {
+      closeConfirm(false);
+    }
+    // The play screen under the menu or a dialog is not read out, nor its last words.
+    const covered = !playing || state.modalVisible === true;
+    if (covered) {
+      stage.setAttribute("aria-hidden", "true");
+    } else {
+      stage.removeAttribute("aria-hidden");
+    }
+    const wasCovered = previous === null || !wasPlaying || previous.modalVisible === true;
+    if (covered && !wasCovered) {
+      clearAnnouncement();
+    }
+
+    const hudKey = JSON.stringify([state.leftLines, state.centerLine, state.rightLines, playing]);
+    if (hudKey !== drawn.hud) {
+      drawn.hud = hudKey;
+      hud.hidden = !playing;
+      fillLines(hudLeft, asList(state.leftLines));
+      hudCenter.textContent = asText(state.centerLine);
+      fillLines(hudRight, asList(state.rightLines));
+      // On a centre's tablet, who is playing.
+      pairing.showInTopBar(hudRight);
+      placeStopButton();
+      keepBelowTopBar();
+    }
+
+    const list = (Array.isArray(state.contentBlocks) ? state.contentBlocks : []).filter(
+      (block) => block && typeof block === "object",
+    );
+    const answering = playing && ANSWER_SCREENS.has(view.screen);
+    const blocksKey = JSON.stringify([list, answering]);
+    const newBlocks = blocksKey !== drawn.blocks;
+    const studying = isStudyScreen(state, view);
+    studyNextButton.hidden = !studying;
+    if (newBlocks) {
+      drawn.blocks = blocksKey;
+      drawn.toast = null;
+      // On a question the first block is the question and the others its answers.
+      const elements = list.map((block, i) => makeBlock(block, answering && i > 0 ? i - 1 : -1));
+      if (answering && elements[0]) {
+        // The question heads its answers.
+        elements[0].setAttribute("role", "heading");
+        elements[0].setAttribute("aria-level", "2");
+      }
+      optionsGuardUntil = performance.now() + DOUBLE_TAP_MS;
+      optionElements = answering ? elements.slice(1) : [];
+      optionBoxes = answering
+        ? list.slice(1).map((block) => ({
+            x: asNumber(block.x, 0),
+            y: asNumber(block.y, 0),
+            w: asNumber(block.w, 0),
+            h: asNumber(block.h, 0),
+          }))
+        : [];
+      blocks.replaceChildren(...elements);
+      // On the page's own layout the answers stand two by two, as on the game's screen.
+      blocks.classList.toggle("answers", answering);
+      // Every new screen opens at its top: a question never keeps the medicines' scroll.
+      layer.scrollTop = 0;
+      const texts = list.map((block) => asText(block.text)).filter((text) => text !== "");
+      if (studying) {
+        // A new medicine list: a second tap of the press that brought it is no answer.
+        guardPresses();
+        announce(texts.join(" "));
+      } else if (answering && texts.length > 0) {
+        const number =
+          view.question > 0
+            ? QUESTION_WORD + " " + view.question + " / " + view.questionCount
+            : "";
+        announce(
+          (number ? number + ". " : "") + texts[0] + " " + texts.slice(1).join(", "),
+        );
+      }
+    }
+
+    renderRing(view, answering, newBlocks);
+
+    const toastText = playing ? asText(state.toastText) : "";
+    const toastKey = JSON.stringify([toastText, view.toastKind, view.correctOption, view.toastWaits]);
+    if (toastKey !== drawn.toast) {
+      const fresh = drawn.toast === null || JSON.parse(drawn.toast)[0] !== toastText;
+      drawn.toast = toastKey;
+      renderToast(toastText, view, fresh);
+    }
+
+    const dialogOpened = renderDialog(state, view);
+
+    if (menu.hidden) {
+      recordsMessage.textContent = "";
+    } else if (menuWasHidden) {
+      offerContinue();
+      syncSlow();
+      // A caregiver may have changed it on the dashboard since.
+      slowFeedback.refresh().then(syncSlow);
+    }
+
+    // The keyboard goes where the player now acts: a dialog's main button, the menu's
+    // first button, or the game on its canvas.
+    if (dialogOpened) {
+      (primaryButton.hidden ? dialog : primaryButton).focus({ preventScroll: true });
+    } else if (!menu.hidden && menuWasHidden) {
       startButton.focus({ preventScroll: true });
-    } else if (stopButton.hidden === false) {
+    } else if (playing && !wasPlaying && confirmBackdrop.hidden) {
       focusCanvas();
     }
-  });
-  notice.append(ok);
-});
-
-// ---- Loading the game ----
-
-// After one visit the game starts without a network (the kept files are updated on every
-// visit that reaches the server). Registered once the game has started, so its own
-// downloads do not slow the start.
-let workerRegistered = false;
-function registerWorker() {
-  if (workerRegistered || !("serviceWorker" in navigator) || location.protocol === "file:") {
-    return;
   }
-  workerRegistered = true;
-  Promise.allSettled(keptCopies).then(() =>
-    navigator.serviceWorker.register("sw.js").catch(() => {}),
+
+  // ---- Going on from the last level finished ----
+
+  function finishedLevel() {
+    try {
+      const level = Number(window.localStorage.getItem(FINISHED_LEVEL_KEY));
+      return Number.isInteger(level) && level > 0 && level <= LEVEL_COUNT ? level : 0;
+    } catch (error) {
+      return 0;
+    }
+  }
+
+  // The game tells each level it finishes; the highest one is kept across visits.
+  function levelFinished(level) {
+    const value = Number(level);
+    if (!Number.isInteger(value) || value < 1 || value > LEVEL_COUNT) {
+      return;
+    }
+    pairing.levelFinished(value);
+    if (value > finishedLevel()) {
+      try {
+        window.localStorage.setItem(FINISHED_LEVEL_KEY, String(value));
+      } catch (error) {
+        // Without storage the player starts from the first level next time.
+      }
+    }
+  }
+
+  function offerContinue() {
+    // On a paired device the chosen resident's own progress, wherever they played.
+    const finished = pairing.player() ? pairing.finishedLevel() : finishedLevel();
+    const offered = finished > 0 && finished < LEVEL_COUNT;
+    continueButton.hidden = !offered;
+    if (offered) {
+      continueButton.textContent = continueLabel(finished + 1);
+      continueButton.dataset.action = "continue:" + (finished + 1);
+    }
+  }
+
+  // ---- The bridge the game calls ----
+
+  // The last text the game offered, and the last one fully drawn. A drawing that fails
+  // is tried again on the next animation frame; nothing is thrown back into the game.
+  let latestText = null;
+  let renderedText = null;
+  // The typed frame beside the text (which screen, which answer carries the ring); a frame
+  // that changes while the text stays the same is drawn again too.
+  let latestFrame = null;
+  let latestFrameText = "null";
+  let renderedFrameText = "null";
+  let retryPending = false;
+
+  function renderLatest() {
+    retryPending = false;
+    if (latestText === renderedText && latestFrameText === renderedFrameText) {
+      return;
+    }
+    renderedFrameText = latestFrameText;
+    let state;
+    try {
+      state = JSON.parse(latestText);
+    } catch (error) {
+      renderedText = latestText;
+      return;
+    }
+    if (!state || typeof state !== "object") {
+      renderedText = latestText;
+      return;
+    }
+    try {
+      render(state, latestFrame);
+      renderedText = latestText;
+    } catch (error) {
+      // Whatever else failed, a game that wants presses is not left covered.
+      shield.hidden = state.blockPointer !== true;
+      menu.hidden = state.menuVisible !== true;
+      drawn.hud = drawn.blocks = drawn.toast = null;
+      if (!retryPending) {
+        retryPending = true;
+        requestAnimationFrame(renderLatest);
+      }
+    }
+  }
+
+  publish("__nobraGameUi", {
+    focusCanvas,
+    consumeAction() {
+      return pendingActions.length > 0 ? pendingActions.shift() : null;
+    },
+    consumeSetting() {
+      return pendingSettings.length > 0 ? pendingSettings.shift() : null;
+    },
+    setState(jsonText, frame) {
+      try {
+        latestText = String(jsonText);
+        latestFrame = frame && typeof frame === "object" ? frame : null;
+        latestFrameText = JSON.stringify(latestFrame);
+        renderLatest();
+      } catch (error) {
+        // Nothing the page does goes wrong for the game.
+      }
+    },
+    levelFinished(level) {
+      levelFinished(level);
+    },
+  });
+
+  // ---- The page's own controls ----
+
+  // A press anywhere on the menu starts, as its line says, except on its other buttons
+  // and on the records corner.
+  menu.addEventListener("click", (event) => {
+    const target = event.target;
+    if (
+      recordsCorner.contains(target) ||
+      guideButton.contains(target) ||
+      continueButton.contains(target) ||
+      readingBox.contains(target)
+    ) {
+      return;
+    }
+    sendAction("start");
+  });
+  guideButton.addEventListener("click", () => sendAction("guide"));
+
+  // ---- 글자 크게 / 보통 ----
+
+
+  function storedTextSize() {
+    try {
+      return window.localStorage.getItem(TEXT_SIZE_KEY) === "large" ? "large" : "normal";
+    } catch (error) {
+      return "normal";
+    }
+  }
+
+  function applyTextSize(size) {
+    document.documentElement.classList.toggle("text-large", size === "large");
+    for (const button of textSizeButtons) {
+      button.setAttribute("aria-pressed", String(button.dataset.size === size));
+    }
+    fitToViewport();
+  }
+
+  for (const button of textSizeButtons) {
+    button.addEventListener("click", () => {
+      const size = button.dataset.size;
+      try {
+        window.localStorage.setItem(TEXT_SIZE_KEY, size);
+      } catch (error) {
+        // Without storage the choice holds for this visit only.
+      }
+      applyTextSize(size);
+    });
+  }
+  applyTextSize(storedTextSize());
+
+  // ---- 천천히 보기 ----
+
+  // What the game was last told (it starts with 천천히 보기 off), so each change is one word.
+  let slowTold = false;
+
+  function syncSlow() {
+    const on = slowFeedback.current();
+    slowButton.setAttribute("aria-pressed", String(on));
+    if (on !== slowTold) {
+      slowTold = on;
+      pendingSettings.push(on ? "slow:1" : "slow:0");
+    }
+  }
+
+  slowButton.addEventListener("click", () => {
+    slowFeedback.set(!slowFeedback.current());
+    syncSlow();
+  });
+  // Choosing who plays (on a centre's tablet) changes whose setting holds.
+  menu.addEventListener("click", () => setTimeout(syncSlow, 0), true);
+  syncSlow();
+
+  // The study screens' 다 외웠어요, where the page lays them out: a tap on the game's screen
+  // goes on there, and the game's screen is out of the way.
+  function studied() {
+    if (performance.now() >= pressGuardUntil) {
+      sendAction("studied");
+    }
+  }
+  studyNextButton.addEventListener("click", studied);
+  // The study screen says a press on the screen goes on: so it does, anywhere on the page's
+  // own screen too.
+  layer.addEventListener("click", (event) => {
+    if (stacked && !studyNextButton.hidden && !event.target.closest("button")) {
+      studied();
+    }
+  });
+  continueButton.addEventListener("click", () => sendAction(continueButton.dataset.action));
+  // Another resident chosen on the start screen: their own 이어서 하기.
+  window.addEventListener("byeorisom-player", () => {
+    if (!menu.hidden) {
+      offerContinue();
+      syncSlow();
+    }
+  });
+  // Pressing the menu's background keeps the keyboard where it was.
+  menu.addEventListener("mousedown", (event) => {
+    if (!event.target.closest("button, a")) {
+      event.preventDefault();
+    }
+  });
+
+  for (const button of [primaryButton, secondaryButton]) {
+    button.addEventListener("click", () => sendAction(button.dataset.action));
+  }
+
+  // ---- Stopping a level ----
+
+  function openConfirm() {
+    if (!confirmBackdrop.hidden) {
+      return;
+    }
+    confirmBackdrop.hidden = false;
+    confirmCancel.focus({ preventScroll: true });
+  }
+
+  function closeConfirm(backToGame) {
+    if (confirmBackdrop.hidden) {
+      return;
+    }
+    confirmBackdrop.hidden = true;
+    if (backToGame) {
+      focusCanvas();
+    }
+  }
+
+  stopButton.addEventListener("click", openConfirm);
+  confirmStop.addEventListener("click", () => {
+    closeConfirm(false);
+    sendAction("stop");
+  });
+  confirmCancel.addEventListener("click", () => {
+    closeConfirm(true);
+    guardPresses();
+  });
+
+  // ---- The keyboard ----
+
+  function focusablesOf(elements) {
+    return elements.filter((element) => !element.hidden);
+  }
+
+  // Keeps Tab inside an open dialog.
+  function trapTab(event, focusables) {
+    const index = focusables.indexOf(document.activeElement);
+    const step = event.shiftKey ? -1 : 1;
+    const next = (index + step + focusables.length) % focusables.length;
+    focusables[index < 0 ? 0 : next].focus();
+    event.preventDefault();
+  }
+
+  // Tab on the canvas moves on to the page's buttons instead of going to the game, which
+  // would keep it.
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.target === canvas) {
+        if (event.key === "Tab") {
+          event.stopImmediatePropagation();
+        } else {
+          // An answer chosen by the keyboard carries the game's own ring.
+          lastPress = null;
+          if (event.key === " " || event.key === "Enter") {
+            lastKeyChoice = performance.now();
+          }
+        }
+      }
+    },
+    { capture: true },
+  );
+
+  document.addEventListener("keydown", (event) => {
+    if (event.target === canvas) {
+      return;
+    }
+    if (!confirmBackdrop.hidden) {
+      if (event.key === "Tab") {
+        trapTab(event, [confirmCancel, confirmStop]);
+      } else if (event.key === "Escape") {
+        closeConfirm(true);
+        event.preventDefault();
+      }
+      return;
+    }
+    if (!backdrop.hidden) {
+      if (event.key === "Tab") {
+        trapTab(event, focusablesOf([guideText, primaryButton, secondaryButton]));
+      } else if (event.key === "Escape" && primaryButton.dataset.action === "menu") {
+        // The guide says Esc leaves it; the final summary leaves the same way.
+        sendAction("menu");
+        event.preventDefault();
+      } else if (
+        (event.key === " " || event.key === "Enter") &&
+        !(event.target instanceof Element && event.target.closest("button")) &&
+        guideText.hidden &&
+        !primaryButton.hidden
+      ) {
+        // The level summary says Space goes on, wherever the keyboard is in the dialog.
+        primaryButton.click();
+        event.preventDefault();
+      }
+      return;
+    }
+    if (!menu.hidden && event.code === "KeyI" && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      // I opens the guide, as on the desktop.
+      sendAction("guide");
+      event.preventDefault();
+    }
+  });
+
+  // Presses on a dialog's backdrop neither reach the canvas nor take the keyboard away.
+  for (const element of [backdrop, confirmBackdrop]) {
+    element.addEventListener("mousedown", (event) => {
+      if (event.target === element) {
+        event.preventDefault();
+      }
+    });
+  }
+
+  function countRecords(text) {
+    const rows = text.split(/\r?\n/).filter((row) => row.trim() !== "");
+    return Math.max(0, rows.length - 1);
+  }
+
+  // Offers one record file for download, its bytes exactly as the game writes them.
+  function downloadFile(fileName, savedMessage) {
+    records.readFile(fileName).then(
+      (text) => {
+        const count = countRecords(text);
+        if (count === 0) {
+          recordsMessage.textContent = MESSAGES.noRecords;
+          return;
+        }
+        const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
+        const url = URL.createObjectURL(blob);
+        const link = document.createElement("a");
+        link.href = url;
+        link.download = fileName;
+        link.hidden = true;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+        recordsMessage.textContent = savedMessage(count);
+      },
+      () => {
+        recordsMessage.textContent = MESSAGES.recordsUnreadable;
+      },
+    );
+  }
+
+  byId("download-button").addEventListener("click", () =>
+    downloadFile(SESSION_FILE_NAME, MESSAGES.recordsSaved),
+  );
+  byId("download-answers-button").addEventListener("click", () =>
+    downloadFile(ANSWER_FILE_NAME, MESSAGES.answersSaved),
+  );
+
+  // ---- Records this browser cannot keep for now (records.js says so once) ----
+
+  let recordsNoticeShown = false;
+  window.addEventListener("byeorisom-records-unkept", () => {
+    recordsNoticeShown = true;
+    showNotice(MESSAGES.recordsUnkept);
+    notice.classList.add("calm");
+    const ok = document.createElement("button");
+    ok.type = "button";
+    ok.className = "button secondary notice-ok";
+    ok.textContent = MESSAGES.noticeOk;
+    ok.addEventListener("click", () => {
+      hideNotice();
+      // The second half of a double tap on the button is no answer in the game under it.
+      guardPresses();
+      if (!menu.hidden) {
+        startButton.focus({ preventScroll: true });
+      } else if (stopButton.hidden === false) {
+        focusCanvas();
+      }
+    });
+    notice.append(ok);
+  });
+
+  // ---- Loading the game ----
+
+  // After one visit the game starts without a network (the kept files are updated on every
+  // visit that reaches the server). Registered once the game has started, so its own
+  // downloads do not slow the start.
+  let workerRegistered = false;
+  function registerWorker() {
+    if (workerRegistered || !("serviceWorker" in navigator) || location.protocol === "file:") {
+      return;
+    }
+    workerRegistered = true;
+    Promise.allSettled(keptCopies).then(() =>
+      navigator.serviceWorker.register("sw.js").catch(() => {}),
+    );
+  }
+
+  // Korean where the browser has no Korean font, looked into once the page and the game have
+  // loaded, so that it costs the start nothing.
+  window.addEventListener("load", () => setTimeout(ensureKoreanFont, 0));
+
+  function gameFileMissing() {
+    loading.hidden = true;
+    showNotice(MESSAGES.noGameFile);
+    registerWorker();
+  }
+
+  // The game keeps its records and reads the player's medicine list through these two, which
+  // it looks up on the page by name.
+  window.ByeorisomRecords = records;
+  window.ByeorisomMedicines = medicines;
+
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onAbort: () => showNotice(MESSAGES.stopped),
+    onRuntimeInitialized: () => {
+      loading.hidden = true;
+      registerWorker();
+    },
+    instantiateWasm(imports, receiveInstance) {
+      gameCode
+        .then((module) =>
+          WebAssembly.instantiate(module, imports).then((instance) =>
+            receiveInstance(instance, module),
+          ),
+        )
+        .catch(gameFileMissing);
+      return {};
+    },
+  };
+
+  let gameScriptUrl = "";
+  window.addEventListener("error", (event) => {
+    if (event.filename && gameScriptUrl && event.filename === gameScriptUrl) {
+      showNotice(MESSAGES.stopped);
+    }
+  });
+
+  function runGameScript(url) {
+    const script = document.createElement("script");
+    script.src = gameScriptUrl = url;
+    script.async = true;
+    script.onload = () => {
+      if (!recordsNoticeShown) {
+        hideNotice();
+      }
+    };
+    script.onerror = gameFileMissing;
+    document.body.appendChild(script);
+  }
+
+  // The script, fetched as text from the start, runs from that same copy; where fetching does
+  // not work (a page opened from the disk) it is loaded the plain way.
+  gameScript.then(
+    (code) => runGameScript(URL.createObjectURL(new Blob([code], { type: "text/javascript" }))),
+    (error) =>
+      String(error).includes("byeorisom.js:") ? gameFileMissing() : runGameScript("byeorisom.js"),
   );
 }
 
-// Korean where the browser has no Korean font, looked into once the page and the game have
-// loaded, so that it costs the start nothing.
-window.addEventListener("load", () => setTimeout(ensureKoreanFont, 0));
-
-function gameFileMissing() {
-  loading.hidden = true;
-  showNotice(MESSAGES.noGameFile);
-  registerWorker();
-}
-
-// The game keeps its records and reads the player's medicine list through these two, which
-// it looks up on the page by name.
-window.ByeorisomRecords = records;
-window.ByeorisomMedicines = medicines;
-
-window.Module = {
-  canvas,
-  print: (text) => console.log(text),
-  printErr: (text) => console.error(text),
-  onAbort: () => showNotice(MESSAGES.stopped),
-  onRuntimeInitialized: () => {
-    loading.hidden = true;
-    registerWorker();
-  },
-  instantiateWasm(imports, receiveInstance) {
-    gameCode
-      .then((module) =>
-        WebAssembly.instantiate(module, imports).then((instance) =>
-          receiveInstance(instance, module),
-        ),
-      )
-      .catch(gameFileMissing);
-    return {};
-  },
-};
-
-let gameScriptUrl = "";
-window.addEventListener("error", (event) => {
-  if (event.filename && gameScriptUrl && event.filename === gameScriptUrl) {
-    showNotice(MESSAGES.stopped);
-  }
-});
-
-function runGameScript(url) {
-  const script = document.createElement("script");
-  script.src = gameScriptUrl = url;
-  script.async = true;
-  script.onload = () => {
-    if (!recordsNoticeShown) {
-      hideNotice();
-    }
-  };
-  script.onerror = gameFileMissing;
-  document.body.appendChild(script);
-}
-
-// The script, fetched as text from the start, runs from that same copy; where fetching does
-// not work (a page opened from the disk) it is loaded the plain way.
-gameScript.then(
-  (code) => runGameScript(URL.createObjectURL(new Blob([code], { type: "text/javascript" }))),
-  (error) =>
-    String(error).includes("byeorisom.js:") ? gameFileMissing() : runGameScript("byeorisom.js"),
-);
+export { start };

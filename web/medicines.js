@@ -1,7 +1,7 @@
 // The player's own medicine list on the page: `medicines`, which keeps the list in this
 // browser (or holds a paired tablet's list for its player) and checks it by the game's
 // rules, and the 내 약 목록 screen reached from the start screen. The game reads current()
-// as each new game starts, and checks the list again itself.
+// as each new game starts, and checks the list again itself. The screen is built by start().
 import { FACTS } from "./facts.js";
 
 const STORAGE_KEY = "byeorisom-medicines";
@@ -110,6 +110,7 @@ function storedList() {
 }
 
 const keeper = {
+  start,
   // The list the next game plays, or null for the built-in table.
   current() {
     if (playerList !== undefined) {
@@ -170,8 +171,8 @@ function renderSummary() {
 
 // ---- The 내 약 목록 screen ----
 
-const menuBox = document.getElementById("menu-box");
-const guideButton = document.getElementById("guide-button");
+let menuBox = null;
+let guideButton = null;
 // Built only on the page that has the start screen.
 function buildScreen() {
   function element(tag, properties, children) {
@@ -442,6 +443,11 @@ function buildScreen() {
   renderSummary();
 }
 
-if (menuBox) {
-  buildScreen();
+// Builds the 내 약 목록 screen on the page that has the start screen.
+function start() {
+  menuBox = document.getElementById("menu-box");
+  guideButton = document.getElementById("guide-button");
+  if (menuBox) {
+    buildScreen();
+  }
 }

@@ -2,7 +2,7 @@
 // IndexedDB (so reloads, hours offline and a server restart lose nothing) and leaves only
 // once the server has acknowledged it. Batches go in the order the records were made; a
 // failed send is tried again later, sooner when the network or the page comes back.
-import { pairing } from "./pairing.js";
+// Nothing is sent before start(), which is given whose token the records go under.
 import { ID_INDEX, openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
 
 const DATABASE = "byeorisom-outbox";
@@ -122,6 +122,9 @@ function count() {
 
 // ---- Sending ----
 
+// Set by start(): the device's token (null while not paired), and what to do when the
+// server no longer takes it.
+let device = { token: () => null, revoked: () => {} };
 let timer = null;
 let sending = false;
 let again = false;
@@ -150,7 +153,7 @@ function retryLater() {
 // One batch: resolves to "more" (send again now), "done", "wait" (try later) or "stop"
 // (nothing to do until paired again).
 function sendBatch() {
-  const token = pairing.token();
+  const token = device.token();
   if (!token) {
     return Promise.resolve("stop");
   }
@@ -193,7 +196,7 @@ function sendBatch() {
           return remove(batch.map((item) => item.key)).then(() => (full ? "more" : "done"));
         }
         if (response.status === 401) {
-          pairing.revoked();
+          device.revoked();
           return "stop";
         }
         // Refused for what it is: a bad record, one for a resident this device is not for
@@ -254,13 +257,18 @@ function wake() {
   schedule(0);
 }
 
-window.addEventListener("online", wake);
-document.addEventListener("visibilitychange", () => {
-  if (document.visibilityState === "visible") {
-    wake();
-  }
-});
-window.addEventListener("pageshow", wake);
-schedule(0);
+// Begins sending, as the token provider `{ token(), revoked() }` says, and sends again
+// whenever the network or the page comes back.
+function start(tokenProvider) {
+  device = tokenProvider;
+  window.addEventListener("online", wake);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible") {
+      wake();
+    }
+  });
+  window.addEventListener("pageshow", wake);
+  schedule(0);
+}
 
-export const outbox = { enqueue, wake, count };
+export const outbox = { start, enqueue, wake, count };

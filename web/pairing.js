@@ -4,9 +4,9 @@
 // resident's own device that resident without asking; the chosen name in the top bar, the
 // player's own medicine list and the level they go on from. The device token lives in
 // localStorage, the chosen player in sessionStorage; names are shown as text, never markup.
+// Its parts are built and listen once start() is called.
 import { FACTS } from "./facts.js";
 import { medicines } from "./medicines.js";
-import { outbox } from "./outbox.js";
 // The report reads the chosen player under the same name.
 import { PLAYER_KEY } from "./record_reader.js";
 
@@ -306,9 +306,11 @@ function loadMedicines(chosenPlayer) {
 
 // ---- The page's parts (only on the game page) ----
 
-const menuBox = document.getElementById("menu-box");
-const menu = document.getElementById("menu");
+let menuBox = null;
+let menu = null;
 let serverHere = false;
+// Told when this device has just been paired (start() is given it).
+let paired = () => {};
 
 function element(tag, attributes, text) {
   const made = document.createElement(tag);
@@ -335,16 +337,18 @@ function guardPresses() {
   pressGuardUntil = performance.now() + DOUBLE_TAP_MS;
 }
 
-window.addEventListener(
-  "click",
-  (event) => {
-    if (performance.now() < pressGuardUntil) {
-      event.stopImmediatePropagation();
-      event.preventDefault();
-    }
-  },
-  { capture: true },
-);
+function guardClicks() {
+  window.addEventListener(
+    "click",
+    (event) => {
+      if (performance.now() < pressGuardUntil) {
+        event.stopImmediatePropagation();
+        event.preventDefault();
+      }
+    },
+    { capture: true },
+  );
+}
 
 function buildUi() {
   // On the menu: who plays now, a way to change, the pairing button and its notice.
@@ -559,7 +563,7 @@ function connect() {
           players = null;
           refresh();
           // What waited in the outbox goes out under the new pairing.
-          outbox.wake();
+          paired();
           return;
         }
         code = "";
@@ -701,14 +705,16 @@ function gameStarting() {
   setPlayed(true);
 }
 
-for (const type of ["pointerdown", "keydown", "wheel", "touchstart"]) {
-  window.addEventListener(
-    type,
-    () => {
-      lastInput = performance.now();
-    },
-    { capture: true, passive: true },
-  );
+function noteInput() {
+  for (const type of ["pointerdown", "keydown", "wheel", "touchstart"]) {
+    window.addEventListener(
+      type,
+      () => {
+        lastInput = performance.now();
+      },
+      { capture: true, passive: true },
+    );
+  }
 }
 
 // ---- Keeping the parts in step ----
@@ -816,78 +822,89 @@ function showInTopBar(container) {
   container.append(line);
 }
 
-if (menuBox && menu) {
-  ui = buildUi();
-  ui.pairButton.addEventListener("click", openPanel);
-  ui.whoPair.addEventListener("click", openPanel);
-  ui.changeButton.addEventListener("click", () => {
-    guardPresses();
-    setPlayer(null);
-    medicines.useForPlayer(null);
-    players = null;
+// Builds the parts on the game page and keeps them in step; `whenPaired` is told each
+// time this device has just been paired.
+function start({ whenPaired = () => {} } = {}) {
+  paired = whenPaired;
+  menuBox = document.getElementById("menu-box");
+  menu = document.getElementById("menu");
+  lastInput = performance.now();
+  guardClicks();
+  noteInput();
+  if (menuBox && menu) {
+    ui = buildUi();
+    ui.pairButton.addEventListener("click", openPanel);
+    ui.whoPair.addEventListener("click", openPanel);
+    ui.changeButton.addEventListener("click", () => {
+      guardPresses();
+      setPlayer(null);
+      medicines.useForPlayer(null);
+      players = null;
+      refresh();
+    });
+    ui.againButton.addEventListener("click", () => {
+      const last = lastPlayer();
+      if (last) {
+        choose((cachedPlayers() || []).find((entry) => entry.id === last.id) || last);
+      }
+    });
+    ui.who.addEventListener("keydown", (event) => trapTab(event, ui.who));
+    ui.panel.addEventListener("keydown", (event) => trapTab(event, ui.panel));
+    ui.whoReload.addEventListener("click", () => {
+      players = null;
+      loadPlayers();
+    });
+    ui.keypad.addEventListener("click", (event) => {
+      const key = event.target.closest("button[data-key]");
+      if (key) {
+        press(key.dataset.key);
+      }
+    });
+    ui.connectButton.addEventListener("click", connect);
+    ui.closeButton.addEventListener("click", closePanel);
+    ui.panel.addEventListener("keydown", (event) => {
+      if (/^[0-9]$/.test(event.key)) {
+        press(event.key);
+      } else if (event.key === "Backspace") {
+        press("back");
+      } else if (event.key === "Escape") {
+        closePanel();
+      } else if (event.key === "Enter" && !(event.target instanceof Element && event.target.closest("button"))) {
+        connect();
+      } else {
+        return;
+      }
+      event.preventDefault();
+      event.stopPropagation();
+    });
+    // The menu is shown and hidden by the game's state; the parts over it follow. Back on
+    // the menu after a game (its end, 그만하기, 메인으로), a centre's tablet asks again.
+    new MutationObserver(() => {
+      if (!menu.hidden && playedSinceChoice()) {
+        askAgain();
+      }
+      refresh();
+    }).observe(menu, { attributes: true, attributeFilter: ["hidden"] });
+    // A few minutes untouched on the start screen: the next one there may be someone else.
+    setInterval(() => {
+      if (!menu.hidden && chosen() && performance.now() - lastInput >= IDLE_MS) {
+        askAgain();
+      }
+    }, IDLE_CHECK_MS);
     refresh();
-  });
-  ui.againButton.addEventListener("click", () => {
-    const last = lastPlayer();
-    if (last) {
-      choose((cachedPlayers() || []).find((entry) => entry.id === last.id) || last);
+    askHealth().then((here) => {
+      serverHere = here;
+      refresh();
+    });
+    const current = chosen();
+    if (current && token()) {
+      loadMedicines(current);
     }
-  });
-  ui.who.addEventListener("keydown", (event) => trapTab(event, ui.who));
-  ui.panel.addEventListener("keydown", (event) => trapTab(event, ui.panel));
-  ui.whoReload.addEventListener("click", () => {
-    players = null;
-    loadPlayers();
-  });
-  ui.keypad.addEventListener("click", (event) => {
-    const key = event.target.closest("button[data-key]");
-    if (key) {
-      press(key.dataset.key);
-    }
-  });
-  ui.connectButton.addEventListener("click", connect);
-  ui.closeButton.addEventListener("click", closePanel);
-  ui.panel.addEventListener("keydown", (event) => {
-    if (/^[0-9]$/.test(event.key)) {
-      press(event.key);
-    } else if (event.key === "Backspace") {
-      press("back");
-    } else if (event.key === "Escape") {
-      closePanel();
-    } else if (event.key === "Enter" && !(event.target instanceof Element && event.target.closest("button"))) {
-      connect();
-    } else {
-      return;
-    }
-    event.preventDefault();
-    event.stopPropagation();
-  });
-  // The menu is shown and hidden by the game's state; the parts over it follow. Back on
-  // the menu after a game (its end, 그만하기, 메인으로), a centre's tablet asks again.
-  new MutationObserver(() => {
-    if (!menu.hidden && playedSinceChoice()) {
-      askAgain();
-    }
-    refresh();
-  }).observe(menu, { attributes: true, attributeFilter: ["hidden"] });
-  // A few minutes untouched on the start screen: the next one there may be someone else.
-  setInterval(() => {
-    if (!menu.hidden && chosen() && performance.now() - lastInput >= IDLE_MS) {
-      askAgain();
-    }
-  }, IDLE_CHECK_MS);
-  refresh();
-  askHealth().then((here) => {
-    serverHere = here;
-    refresh();
-  });
-  const current = chosen();
-  if (current && token()) {
-    loadMedicines(current);
   }
 }
 
 export const pairing = {
+  start,
   token,
   player: chosen,
   revoked,

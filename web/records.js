@@ -2,8 +2,6 @@
 // record is one IndexedDB entry added in a transaction of its own (never a whole file
 // written back from a copy), journalled first in localStorage until IndexedDB confirms it,
 // and kept once by its id, a session's own record over a copy recovered for it.
-import { outbox } from "./outbox.js";
-import { pairing } from "./pairing.js";
 import { ID_INDEX, openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
 import {
   RECORDS_DATABASE as DATABASE,
@@ -174,18 +172,28 @@ function addToDatabase(entry) {
   );
 }
 
-// The player chosen on a centre's paired tablet, or undefined.
+// Set by start(): the player chosen on a centre's paired tablet, or null.
+let playerNow = () => null;
+
+// The chosen player's id, or undefined.
 function chosenPlayer() {
-  const player = pairing.player();
+  const player = playerNow();
   return player ? player.id : undefined;
 }
 
-// A record of a chosen player also waits in the outbox for the centre's server; resolves
-// once both stores hold what they should.
+// Those told of each record appended (on a centre's tablet, the outbox): each is given the
+// entry and may return a promise of having kept it.
+const appendedListeners = [];
+
+function onAppended(listener) {
+  appendedListeners.push(listener);
+}
+
+// Resolves once this store and everyone told of the record hold what they should.
 function keepEverywhere(entry) {
-  // The outbox takes what it keeps of the entry itself.
-  const sent = entry.player === undefined ? Promise.resolve() : outbox.enqueue(entry);
-  return Promise.all([addToDatabase(entry), sent]).then(() => undefined);
+  return Promise.all([addToDatabase(entry), ...appendedListeners.map((listener) => listener(entry))]).then(
+    () => undefined,
+  );
 }
 
 function storedRecords() {
@@ -438,25 +446,33 @@ function releaseOnLeave() {
     }
   });
 }
-window.addEventListener("pageshow", (event) => {
-  if (event.persisted) {
-    holdTabLock();
-  }
-});
-holdTabLock();
 const recoverAndFlush = () =>
   recoverOpenSessions()
     .then(flush)
     .catch(() => false);
-const ready = recoverAndFlush();
-// A tab brought back to the front says it lives, picks up the sessions of tabs that died
-// meanwhile, and tries again what its store refused.
-document.addEventListener("visibilitychange", () => {
-  beat();
-  if (document.visibilityState === "visible") {
-    recoverAndFlush();
-  }
-});
+// Settles once start() has taken in the sessions of tabs that are gone.
+let ready = Promise.resolve(false);
+
+// Takes this tab's lock, turns gone tabs' open sessions into records and stores what is
+// waiting; `player()` says who plays now (null when nobody is chosen).
+function start({ player = () => null } = {}) {
+  playerNow = player;
+  window.addEventListener("pageshow", (event) => {
+    if (event.persisted) {
+      holdTabLock();
+    }
+  });
+  holdTabLock();
+  ready = recoverAndFlush();
+  // A tab brought back to the front says it lives, picks up the sessions of tabs that died
+  // meanwhile, and tries again what its store refused.
+  document.addEventListener("visibilitychange", () => {
+    beat();
+    if (document.visibilityState === "visible") {
+      recoverAndFlush();
+    }
+  });
+}
 
 // ---- Reading ----
 
@@ -489,4 +505,4 @@ function fileNames() {
   );
 }
 
-export const records = { readFile, append, keepOpen, dropOpen, fileNames, flush };
+export const records = { start, onAppended, readFile, append, keepOpen, dropOpen, fileNames, flush };

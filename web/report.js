@@ -5,6 +5,7 @@
 // come, and the totals, or a message saying why the files cannot be shown. This file only
 // reads the files, draws the charts and fills the page. Texts go into the page as text,
 // never as markup, and nothing is sent anywhere: the files are read on this device only.
+// Nothing runs before start().
 import { FACTS } from "./facts.js";
 import { ensureKoreanFont } from "./korean_font.js";
 import { readRecordFile } from "./record_reader.js";
@@ -18,7 +19,7 @@ import {
   storedFiles,
 } from "./report_model.js";
 
-export { present, showProblem, showMessage };
+export { start, present, showProblem, showMessage };
 
 // ---- Charts (inline SVG, drawn here) ----
 
@@ -559,112 +560,115 @@ function openStored() {
     });
 }
 
-byId("file-button").addEventListener("click", () => fileInput.click());
-byId("folder-button").addEventListener("click", () => folderInput.click());
-for (const input of [fileInput, folderInput]) {
-  input.addEventListener("change", () => {
-    if (input.files && input.files.length > 0) {
-      openFiles(input.files, input === folderInput);
-    }
-    // Picking the same file again, after the game wrote more, reads it afresh.
-    input.value = "";
+// Fills the page and answers its buttons, drops and resizing; start_report.js calls it.
+function start() {
+  byId("file-button").addEventListener("click", () => fileInput.click());
+  byId("folder-button").addEventListener("click", () => folderInput.click());
+  for (const input of [fileInput, folderInput]) {
+    input.addEventListener("change", () => {
+      if (input.files && input.files.length > 0) {
+        openFiles(input.files, input === folderInput);
+      }
+      // Picking the same file again, after the game wrote more, reads it afresh.
+      input.value = "";
+    });
+  }
+
+  // Files or a folder dropped anywhere on the page are read, never opened by the browser in
+  // its place.
+  let dragDepth = 0;
+  document.addEventListener("dragenter", (event) => {
+    event.preventDefault();
+    dragDepth++;
+    dropZone.classList.add("dragging");
   });
-}
-
-// Files or a folder dropped anywhere on the page are read, never opened by the browser in
-// its place.
-let dragDepth = 0;
-document.addEventListener("dragenter", (event) => {
-  event.preventDefault();
-  dragDepth++;
-  dropZone.classList.add("dragging");
-});
-document.addEventListener("dragleave", () => {
-  dragDepth = Math.max(0, dragDepth - 1);
-  if (dragDepth === 0) {
+  document.addEventListener("dragleave", () => {
+    dragDepth = Math.max(0, dragDepth - 1);
+    if (dragDepth === 0) {
+      dropZone.classList.remove("dragging");
+    }
+  });
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    if (event.dataTransfer) {
+      event.dataTransfer.dropEffect = "copy";
+    }
+  });
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    dragDepth = 0;
     dropZone.classList.remove("dragging");
-  }
-});
-document.addEventListener("dragover", (event) => {
-  event.preventDefault();
-  if (event.dataTransfer) {
-    event.dataTransfer.dropEffect = "copy";
-  }
-});
-document.addEventListener("drop", (event) => {
-  event.preventDefault();
-  dragDepth = 0;
-  dropZone.classList.remove("dragging");
-  const transfer = event.dataTransfer;
-  if (!transfer) {
-    return;
-  }
-  // Entries must be taken while the drop is being handled; their files can come later.
-  const entries = [...(transfer.items || [])]
-    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
-    .filter(Boolean);
-  if (entries.some((entry) => entry.isDirectory)) {
-    Promise.all(entries.map((entry) => filesOfEntry(entry, 0))).then((lists) =>
-      openFiles(lists.flat(), true),
-    );
-  } else if (transfer.files && transfer.files.length > 0) {
-    openFiles(transfer.files, false);
-  }
-});
+    const transfer = event.dataTransfer;
+    if (!transfer) {
+      return;
+    }
+    // Entries must be taken while the drop is being handled; their files can come later.
+    const entries = [...(transfer.items || [])]
+      .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+      .filter(Boolean);
+    if (entries.some((entry) => entry.isDirectory)) {
+      Promise.all(entries.map((entry) => filesOfEntry(entry, 0))).then((lists) =>
+        openFiles(lists.flat(), true),
+      );
+    } else if (transfer.files && transfer.files.length > 0) {
+      openFiles(transfer.files, false);
+    }
+  });
 
-byId("print-button").addEventListener("click", () => window.print());
+  byId("print-button").addEventListener("click", () => window.print());
 
-// Turning a tablet or resizing the window redraws the charts for their new width.
-window.addEventListener("resize", () => {
-  const width = byId("weekly-chart").clientWidth;
-  if (charted && !report.hidden && width > 0 && width !== chartedWidth) {
-    fillCharts(charted);
+  // Turning a tablet or resizing the window redraws the charts for their new width.
+  window.addEventListener("resize", () => {
+    const width = byId("weekly-chart").clientWidth;
+    if (charted && !report.hidden && width > 0 && width !== chartedWidth) {
+      fillCharts(charted);
+    }
+  });
+
+  // Where a paired device's records go besides this browser.
+  const PAIRED_LINES = {
+    centre:
+      "이 기기는 기관의 공용 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 게임마다 고른 어르신의 기록으로 기관 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
+    home: "이 기기는 어르신 한 분만의 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 그 어르신의 기록으로 기관 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
+  };
+
+  // The game exists only where the browser build is served; the copy installed with the
+  // program is opened straight from the disk.
+  const served = location.protocol === "http:" || location.protocol === "https:";
+  // Korean where this browser has no Korean font (a report opened from the disk may not
+  // fetch one: such a browser keeps its empty boxes there).
+  if (served) {
+    ensureKoreanFont();
   }
-});
-
-// Where a paired device's records go besides this browser.
-const PAIRED_LINES = {
-  centre:
-    "이 기기는 기관의 공용 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 게임마다 고른 어르신의 기록으로 기관 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
-  home: "이 기기는 어르신 한 분만의 기기로 기관 서버에 연결되어 있습니다. 게임 기록은 이 기기에 저장되고, 그 어르신의 기록으로 기관 서버에도 보냅니다. 이 보고서는 이 기기 안에서 읽습니다.",
-};
-
-// The game exists only where the browser build is served; the copy installed with the
-// program is opened straight from the disk.
-const served = location.protocol === "http:" || location.protocol === "https:";
-// Korean where this browser has no Korean font (a report opened from the disk may not
-// fetch one: such a browser keeps its empty boxes there).
-if (served) {
-  ensureKoreanFont();
-}
-byId("game-link-line").hidden = !served;
-// Opened for one player of a records server (report_server.js fills it from there).
-const fromServer = served && new URLSearchParams(location.search).has("player");
-// The game keeps its records under its own address; a copy opened from the disk has none.
-const stored = served && !fromServer;
-byId("file-help").textContent = stored ? HELP.browser : served ? HELP.served : HELP.installed;
-if (!stored) {
-  // With no records at hand, picking the files is the first thing to do.
-  byId("file-button").classList.replace("secondary", "primary");
-}
-// A paired device sends every record on: the report says where they go. Read from the
-// pairing's own keys, without loading the tablet's code.
-function pairedKind() {
-  try {
-    if (!window.localStorage.getItem("byeorisom-device")) {
+  byId("game-link-line").hidden = !served;
+  // Opened for one player of a records server (report_server.js fills it from there).
+  const fromServer = served && new URLSearchParams(location.search).has("player");
+  // The game keeps its records under its own address; a copy opened from the disk has none.
+  const stored = served && !fromServer;
+  byId("file-help").textContent = stored ? HELP.browser : served ? HELP.served : HELP.installed;
+  if (!stored) {
+    // With no records at hand, picking the files is the first thing to do.
+    byId("file-button").classList.replace("secondary", "primary");
+  }
+  // A paired device sends every record on: the report says where they go. Read from the
+  // pairing's own keys, without loading the tablet's code.
+  function pairedKind() {
+    try {
+      if (!window.localStorage.getItem("byeorisom-device")) {
+        return null;
+      }
+      return window.localStorage.getItem("byeorisom-device-kind") === "home" ? "home" : "centre";
+    } catch (error) {
       return null;
     }
-    return window.localStorage.getItem("byeorisom-device-kind") === "home" ? "home" : "centre";
-  } catch (error) {
-    return null;
   }
-}
-if (stored && pairedKind()) {
-  byId("page-footer").querySelector("p").textContent = PAIRED_LINES[pairedKind()];
-}
-if (stored) {
-  // Opened from the game: this browser's records at once, without a click.
-  storedButton.hidden = false;
-  storedButton.addEventListener("click", openStored);
-  openStored();
+  if (stored && pairedKind()) {
+    byId("page-footer").querySelector("p").textContent = PAIRED_LINES[pairedKind()];
+  }
+  if (stored) {
+    // Opened from the game: this browser's records at once, without a click.
+    storedButton.hidden = false;
+    storedButton.addEventListener("click", openStored);
+    openStored();
+  }
 }

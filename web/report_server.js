@@ -112,8 +112,13 @@ function showServerReport(playerId) {
     });
 }
 
-const served = location.protocol === "http:" || location.protocol === "https:";
-const playerId = served ? new URLSearchParams(location.search).get("player") : null;
-if (playerId !== null) {
-  showServerReport(playerId);
+// Opened for one player of a records server: that player's records from there.
+function start() {
+  const served = location.protocol === "http:" || location.protocol === "https:";
+  const playerId = served ? new URLSearchParams(location.search).get("player") : null;
+  if (playerId !== null) {
+    showServerReport(playerId);
+  }
 }
+
+export { start };

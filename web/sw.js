@@ -18,6 +18,8 @@ const FILES = [
   "./korean_font.js",
   "./host.js",
   "./game_files.js",
+  "./start_game_files.js",
+  "./start_game.js",
   "./host.css",
   "./medicines.js",
   "./medicines.css",

@@ -1,0 +1,4 @@
+// The dashboard page's script.
+import { start } from "./dashboard.js";
+
+start();
