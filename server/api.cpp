@@ -559,6 +559,10 @@ struct RecordsServer::Impl {
             refuse(400, "'logins' 값은 아이디 문자열의 목록이어야 합니다.");
         }
         const auto names = logins.get<std::vector<std::string>>();
+        // Before any lookup: a NUL would end the login early in one database and not the other.
+        if (std::any_of(names.begin(), names.end(), has_control_character)) {
+            refuse(400, "아이디에 줄바꿈이나 제어 문자를 쓸 수 없습니다.");
+        }
         if (const auto unknown = call.storage().set_player_caregivers(id, names)) {
             refuse(422, "없는 아이디입니다: " + *unknown);
         }

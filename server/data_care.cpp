@@ -14,6 +14,9 @@ namespace {
 AccessFilter filter_of(const httplib::Request& req) {
     AccessFilter filter;
     if (const std::string login = req.get_param_value("caregiver"); !login.empty()) {
+        if (has_control_character(login)) {
+            refuse(400, "아이디에 줄바꿈이나 제어 문자를 쓸 수 없습니다.");
+        }
         filter.caregiver = login;
     }
     if (const std::string player = req.get_param_value("player"); !player.empty()) {

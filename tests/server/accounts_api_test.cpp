@@ -170,6 +170,18 @@ TEST_P(Accounts, ControlCharactersInASignInAreRefusedBeforeAnyLookupAndCountNoth
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM sign_in_failures"), 0) << "no failure counted";
     EXPECT_EQ(status(attempt("park", password("park"))), 200);
+
+    // Nor does a login with a NUL name park elsewhere: assigned, or as the records' filter.
+    auto http = client();
+    const std::string admin = sign_in("admin", password("admin"));
+    const std::int64_t player = new_player(admin, "김영희", {});
+    EXPECT_EQ(
+        status(http.Put("/api/v1/players/" + std::to_string(player) + "/caregivers", as(admin),
+                        json{{"logins", {"park" + nul + "zzz"}}}.dump(), "application/json")),
+        400);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM player_caregivers"), 0);
+    EXPECT_EQ(status(http.Get("/api/v1/access-records?caregiver=park%00zzz", {{"Cookie", admin}})),
+              400);
 }
 
 TEST_P(Accounts, TheOwnerSignsInFromElsewhereWhileTheGuesserIsLockedOut) {
