@@ -390,6 +390,23 @@ TEST_P(Serving, OneAddressCannotKeepAnotherAddressWaiting) {
     EXPECT_GT(waiting(), 200) << "the tablet was answered while they were open";
 }
 
+TEST_P(Serving, ARequestThatStopsHalfWayAndAConnectionThatSendsNothingAreLetGo) {
+    if (GetParam() != Backend::sqlite) {
+        GTEST_SKIP() << "the connection's limits do not depend on the database";
+    }
+    const ServerProcess server(database_, options());
+    Socket stalled(OTHER, server.port());
+    ASSERT_TRUE(stalled.send("GET /api/v1/health HTTP/1.1\r\nHost: x\r\nX-Half: "));
+    Socket silent(OTHER, server.port());
+    // Each waits for the server to give up on it (the connection's own limits: the headers'
+    // time, the wait for a first request), within the socket's 30 s.
+    const Reply stalled_reply = parse_reply(stalled.read_all());
+    EXPECT_EQ(stalled_reply.status, 408);
+    EXPECT_EQ(error_of(stalled_reply), "요청이 제시간에 다 오지 않았습니다.");
+    EXPECT_EQ(silent.read_all(), "") << "closed without an answer";
+    EXPECT_EQ(ask(server.port(), "GET", "/api/v1/health").status, 200);
+}
+
 TEST_P(Serving, BodiesAndHeadersAreRefusedAsSoonAsTheyAreTooLarge) {
     const ServerProcess server(database_, options());
     const std::string token = pair(server);
