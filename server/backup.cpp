@@ -60,6 +60,11 @@ std::int64_t backup_sqlite(const std::string& path, const std::filesystem::path&
     if (!std::filesystem::is_regular_file(path, error)) {
         throw DatabaseError("데이터베이스 파일이 없습니다: " + path);
     }
+    // A copy renamed over the live file would leave the server writing to a file that is gone.
+    if (std::filesystem::equivalent(path, target, error)) {
+        throw DatabaseError("백업 파일은 데이터베이스 파일과 다른 곳이어야 합니다: " +
+                            target.string());
+    }
     const std::filesystem::path folder =
         target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     std::string pattern = (folder / (target.filename().string() + ".partial-XXXXXX")).string();

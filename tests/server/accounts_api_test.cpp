@@ -619,6 +619,15 @@ TEST_P(Accounts, ABackupTakenWhileTwentyTabletsSendHoldsEveryAcknowledgedRecord)
     EXPECT_NE(backup.out.find("기록 " + std::to_string(held.size()) + "개"), std::string::npos)
         << backup.out;
     EXPECT_LT(held.size(), count("SELECT COUNT(*) FROM records")) << "the tablets went on";
+
+    // A copy onto the live file itself is refused, and the live file stays as it was.
+    const std::string live = database_.substr(std::string("sqlite:").size());
+    const std::int64_t kept = count("SELECT COUNT(*) FROM records");
+    const auto onto_itself = testing::run_cli({"backup", live, "--database", database_});
+    EXPECT_EQ(onto_itself.status, 1) << onto_itself.out;
+    EXPECT_NE(onto_itself.err.find("다른 곳"), std::string::npos) << onto_itself.err;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM records"), kept);
+    EXPECT_EQ(status(send(tokens[0], session_records(99'999, player, "2026-12-17T10:00:00"))), 200);
 }
 
 TEST_P(Accounts, APasswordInThePostgresAddressIsWarnedAbout) {
