@@ -1,5 +1,5 @@
 # Link settings of the browser build: the page's canvas and the file system the game reads
-# its data files from. Its records go to the page's record store (web/records.js), not to
+# its data files from. Its records go to the page's record store (web/records/records.js), not to
 # a file system.
 target_compile_options(byeorisom PRIVATE -fexceptions)
 # The game's own code is compiled for size too: a frame costs far less than the browser's

@@ -350,7 +350,7 @@ std::optional<CanvasMetrics> BrowserHostPage::canvas_metrics() {
 namespace {
 
 // The names the game's own store keeps records under, as the JavaScript above reads them:
-// the page's store reads the same table (web/facts.js's recordStore).
+// the page's store reads the same table (web/shared/facts.js's recordStore).
 const std::string& store_names_json() {
     static const std::string text = record_store_json();
     return text;

@@ -27,7 +27,7 @@ class BrowserHostPage : public HostPage {
     std::optional<std::string> medicines_json() override;
 };
 
-// The page's record store (window.ByeorisomRecords of web/records.js): one call per
+// The page's record store (window.ByeorisomRecords of web/records/records.js): one call per
 // record, which journals it at once and adds it to IndexedDB in the background.
 class BrowserRecordStore : public RecordStore {
   public:
@@ -39,7 +39,7 @@ class BrowserRecordStore : public RecordStore {
 };
 
 // The game's own record store in this browser, for a page that offers none: the same
-// IndexedDB entries and localStorage journal as web/records.js, so the full page reads
+// IndexedDB entries and localStorage journal as web/records/records.js, so the full page reads
 // them on its next load.
 class GameRecordStore : public RecordStore {
   public:

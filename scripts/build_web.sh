@@ -14,7 +14,7 @@ emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBYEORISOM_TESTS=OFF >/dev/null
 cmake --build build-web -j"$(nproc 2>/dev/null || echo 2)"
 cp build-web/byeorisom.js build-web/byeorisom.wasm web/
-# The game's Korean font, for the pages on a browser that has none (web/korean_font.js).
+# The game's Korean font, for the pages on a browser that has none (web/shared/korean_font.js).
 cp game/assets/fonts/builtin/NotoSansCJKkr-Bold-subset.otf web/korean.otf
 cp game/assets/fonts/builtin/LICENSE-OFL.txt web/korean.otf.LICENSE.txt
 # The report's single script, for the report opened from the disk.

@@ -15,7 +15,7 @@ fi
 # Texts stay \u escapes (esbuild's default), so the file reads the same whatever character
 # set the page is opened with.
 cd "$root/web"
-esbuild start_report.js --bundle --format=iife --target=es2020 --legal-comments=none \
+esbuild report/start_report.js --bundle --format=iife --target=es2020 --legal-comments=none \
   --log-level=warning \
   --banner:js="// Made by the build (scripts/bundle_report.sh) from the report's modules. Do not
 // edit: change the modules and build again." \

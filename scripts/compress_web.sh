@@ -9,7 +9,7 @@ scripts/install_deps.sh web
 
 shopt -s nullglob
 made=0
-for file in web/*.html web/*.js web/*.css web/*.svg web/*.webmanifest web/*.wasm web/*.otf; do
+for file in web/*.html web/*.js web/*/*.js web/*.css web/*.svg web/*.webmanifest web/*.wasm web/*.otf; do
   for copy in "$file.br" "$file.gz"; do
     if [ -f "$copy" ] && [ ! "$copy" -ot "$file" ] && [ ! "$file" -ot "$copy" ]; then
       continue
@@ -21,5 +21,11 @@ for file in web/*.html web/*.js web/*.css web/*.svg web/*.webmanifest web/*.wasm
     touch -r "$file" "$copy"
     made=$((made + 1))
   done
+done
+# Copies whose file is gone (moved or removed) go too, so none is served in its place.
+for copy in web/*.br web/*.gz web/*/*.br web/*/*.gz; do
+  if [ ! -f "${copy%.*}" ]; then
+    rm -f "$copy"
+  fi
 done
 echo "compress_web: $made compressed copies made" >&2

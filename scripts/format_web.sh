@@ -17,7 +17,7 @@ cd "$root"
 files=()
 while IFS= read -r file; do
   case "$file" in
-    web/facts.js | web/byeorisom.js | web/report.bundle.js) ;;
+    web/shared/facts.js | web/byeorisom.js | web/report.bundle.js) ;;
     *) files+=("$file") ;;
   esac
 done < <(git ls-files 'web/*.js')

@@ -1,4 +1,4 @@
-// Writes web/facts.js (the page's copy of the game's shared facts) to the file named by its
+// Writes web/shared/facts.js (the page's copy of the game's shared facts) to the file named by its
 // one argument, or to standard output without one.
 #include <fstream>
 #include <iostream>

@@ -1,6 +1,6 @@
 // The names under which the browser keeps the game's records: the IndexedDB database and
 // its object store, and the localStorage keys of the journal, the open copies and the tabs.
-// The page's store (web/records.js) and the game's own store for a page without one write
+// The page's store (web/records/records.js) and the game's own store for a page without one write
 // the same layout, so either reads what the other kept.
 #pragma once
 

@@ -1,4 +1,4 @@
-// web/facts.js from the game's tables: every value comes from the table the game itself
+// web/shared/facts.js from the game's tables: every value comes from the table the game itself
 // reads, so the page and the game cannot disagree.
 #include "web_facts.hpp"
 

@@ -1,7 +1,7 @@
 // The one rule by which every store of records (the page's, the game's own in the browser,
 // the outbox and the records server) keeps one record per id when a session's record
 // comes twice: the session's own record, or a copy written from its open state for a page
-// that was gone. web/facts.js carries the rule as a table made from this function.
+// that was gone. web/shared/facts.js carries the rule as a table made from this function.
 #pragma once
 
 #include <array>

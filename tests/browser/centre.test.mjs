@@ -73,7 +73,7 @@ async function serverFiles(playerId) {
 const readTheScreen = pastTheDoubleTapGuard;
 
 // The page's own outbox module, as the page imports it.
-const OUTBOX = 'import("./outbox.js").then((module) => module.outbox)';
+const OUTBOX = 'import("./centre/outbox.js").then((module) => module.outbox)';
 const outboxCount = (page) => page.evaluate(`${OUTBOX}.then((outbox) => outbox.count())`);
 // Waits until the outbox's count passes `comparison` ("=== 0", ">= 2").
 const outboxCountIs = (page, comparison, options) =>
@@ -372,7 +372,7 @@ test("a record the server refuses is set aside and holds up none of the others",
     // A line with a field missing, queued ahead of a real game.
     await page.evaluate(
       ([file, player]) =>
-        import("./outbox.js").then((module) =>
+        import("./centre/outbox.js").then((module) =>
           module.outbox.enqueue({
             id: "f".repeat(32) + "-s",
             player,

@@ -14,11 +14,11 @@ const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 // The files a resident reads (the game page and what it opens over the game).
 const RESIDENT_FILES = new Set([
   "index.html",
-  "host.js",
-  "pairing.js",
-  "medicines.js",
-  "slow_feedback.js",
-  "korean_font.js",
+  "game/host.js",
+  "centre/pairing.js",
+  "game/medicines.js",
+  "game/slow_feedback.js",
+  "shared/korean_font.js",
 ]);
 
 // The "avoid" column of the glossary's table: texts ("…") and regular expressions (/…/).

@@ -35,7 +35,7 @@ after(async () => {
 // Whether the page's own font list draws two syllables as two different shapes.
 const koreanRenders = (page) =>
   page.evaluate(() =>
-    import("./korean_font.js").then((module) =>
+    import("./shared/korean_font.js").then((module) =>
       module.koreanRenders(getComputedStyle(document.body).fontFamily),
     ),
   );
@@ -83,7 +83,7 @@ test("a browser with a Korean font of its own fetches nothing more", async () =>
     await page.waitForFunction(() => document.readyState === "complete");
     // The page looks once, after it has loaded; its answer is the one the page acts on.
     const fetched = await page.evaluate(() =>
-      import("./korean_font.js").then((module) => module.ensureKoreanFont()),
+      import("./shared/korean_font.js").then((module) => module.ensureKoreanFont()),
     );
     assert.equal(fetched, false);
     assert.equal(await koreanRenders(page), true);

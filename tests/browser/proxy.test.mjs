@@ -73,7 +73,7 @@ const answerRows = async (admin) => {
   return csvRows(reply.body.toString("utf8"));
 };
 
-const OUTBOX = 'import("./outbox.js").then((module) => module.outbox)';
+const OUTBOX = 'import("./centre/outbox.js").then((module) => module.outbox)';
 const outboxCountIs = (page, comparison, options) =>
   page.waitForFunction(`${OUTBOX}.then((outbox) => outbox.count()).then((n) => n ${comparison})`, null, options);
 

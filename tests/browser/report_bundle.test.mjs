@@ -14,7 +14,13 @@ import { WEB_ROOT } from "./support/server.mjs";
 
 const ROOT = path.resolve(WEB_ROOT, "..");
 const run = promisify(execFile);
-const TABLET_MODULES = ["records.js", "outbox.js", "pairing.js", "medicines.js", "host.js"];
+const TABLET_MODULES = [
+  "records/records.js",
+  "centre/outbox.js",
+  "centre/pairing.js",
+  "game/medicines.js",
+  "game/host.js",
+];
 
 // Every module of web/ reached from `entry` through its static imports.
 async function reached(entry, seen = new Set()) {
@@ -23,23 +29,24 @@ async function reached(entry, seen = new Set()) {
   }
   seen.add(entry);
   const text = await readFile(path.join(WEB_ROOT, entry), "utf8");
-  for (const [, name] of text.matchAll(/^\s*(?:import|export)\b[^;]*?from\s+"\.\/([^"]+)"/gms)) {
-    await reached(name, seen);
+  const at = (name) => path.posix.normalize(path.posix.join(path.posix.dirname(entry), name));
+  for (const [, name] of text.matchAll(/^\s*(?:import|export)\b[^;]*?from\s+"(\.{1,2}\/[^"]+)"/gms)) {
+    await reached(at(name), seen);
   }
-  for (const [, name] of text.matchAll(/^\s*import\s+"\.\/([^"]+)"/gm)) {
-    await reached(name, seen);
+  for (const [, name] of text.matchAll(/^\s*import\s+"(\.{1,2}\/[^"]+)"/gm)) {
+    await reached(at(name), seen);
   }
   return seen;
 }
 
 test("the report's modules import none of the tablet's", async () => {
-  const modules = new Set([...(await reached("report.js")), ...(await reached("report_server.js"))]);
-  assert.ok(modules.has("record_reader.js"), [...modules].join(" "));
+  const modules = new Set([...(await reached("report/report.js")), ...(await reached("report/report_server.js"))]);
+  assert.ok(modules.has("records/record_reader.js"), [...modules].join(" "));
   for (const name of TABLET_MODULES) {
     assert.ok(!modules.has(name), `the report reaches ${name}: ${[...modules].join(" ")}`);
   }
   // The store itself reads through the same reader, so the two read alike.
-  assert.ok((await reached("records.js")).has("record_reader.js"));
+  assert.ok((await reached("records/records.js")).has("records/record_reader.js"));
 });
 
 test("the report's single script is made from those modules only, and is not kept in git", async () => {
@@ -49,8 +56,8 @@ test("the report's single script is made from those modules only, and is not kep
     await run(path.join(ROOT, "scripts/bundle_report.sh"), [made]);
     const text = await readFile(made, "utf8");
     // esbuild names each module it takes in as it goes.
-    const taken = [...text.matchAll(/^ {2}\/\/ ([\w.]+\.js)$/gm)].map(([, name]) => name);
-    assert.ok(taken.includes("report.js") && taken.includes("record_reader.js"), taken.join(" "));
+    const taken = [...text.matchAll(/^ {2}\/\/ ([\w./]+\.js)$/gm)].map(([, name]) => name);
+    assert.ok(taken.includes("report/report.js") && taken.includes("records/record_reader.js"), taken.join(" "));
     for (const name of TABLET_MODULES) {
       assert.ok(!taken.includes(name), `the bundle holds ${name}`);
     }

@@ -363,7 +363,7 @@ test("a recovered stopped copy, then the session's own record: the server keeps 
     const send = (record) =>
       page.evaluate(
         ([entry]) =>
-          import("./outbox.js").then(({ outbox }) =>
+          import("./centre/outbox.js").then(({ outbox }) =>
             outbox.enqueue(entry).then(function drained() {
               return outbox.count().then((n) => (n === 0 ? n : new Promise((r) => setTimeout(r, 100)).then(drained)));
             }),

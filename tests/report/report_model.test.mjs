@@ -1,4 +1,4 @@
-// What the caregiver's report makes of the game's files (web/report_model.js), without a
+// What the caregiver's report makes of the game's files (web/report/report_model.js), without a
 // browser: which file is which and the Korean message for files it cannot use, session files
 // as the game and spreadsheets leave them, the trend in words, the totals, the charts' points
 // and weeks, accuracy by rule and medicine, weekly answer times, and the dashboard's summary.
@@ -14,7 +14,7 @@ import { makeEightWeeks } from "../browser/fixtures/make_eight_weeks.mjs";
 
 process.env.TZ = "Asia/Seoul";
 const { reportOf, summaryOf, longDate, filesToRead, storedFiles } = await import(
-  "../../web/report_model.js"
+  "../../web/report/report_model.js"
 );
 
 const FIXTURES = path.join(path.dirname(fileURLToPath(import.meta.url)), "../browser/fixtures");

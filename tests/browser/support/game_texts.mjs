@@ -1,7 +1,7 @@
-// The game's facts and texts as the tests read them: web/facts.js, which make_web_facts
+// The game's facts and texts as the tests read them: web/shared/facts.js, which make_web_facts
 // writes from the game's own tables and a test keeps equal to them, so the page's copies
 // are checked against the game rather than against a second copy here.
-import { FACTS } from "../../../web/facts.js";
+import { FACTS } from "../../../web/shared/facts.js";
 
 export { FACTS };
 

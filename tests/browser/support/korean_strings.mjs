@@ -8,7 +8,7 @@ import { WEB_ROOT } from "./server.mjs";
 
 // Korean, and the one unit the glossary speaks of that has no Korean letter.
 const HANGUL = /[\uac00-\ud7a3]|%p/;
-const NOT_OURS = new Set(["facts.js", "byeorisom.js", "report.bundle.js", "sw.js"]);
+const NOT_OURS = new Set(["shared/facts.js", "byeorisom.js", "report.bundle.js", "sw.js"]);
 
 // String literals of a script, comments skipped: "…", '…' and the fixed parts of `…`.
 function scriptStrings(source) {
@@ -67,9 +67,9 @@ function pageStrings(source) {
 
 // [{ file, text }] for every Korean text of web/.
 export async function koreanStrings() {
-  const files = (await readdir(WEB_ROOT)).filter(
-    (name) => /\.(js|html)$/.test(name) && !NOT_OURS.has(name),
-  );
+  const files = (await readdir(WEB_ROOT, { recursive: true }))
+    .map((name) => name.split(path.sep).join("/"))
+    .filter((name) => /\.(js|html)$/.test(name) && !NOT_OURS.has(name));
   const all = [];
   for (const file of files.sort()) {
     const source = await readFile(path.join(WEB_ROOT, file), "utf8");

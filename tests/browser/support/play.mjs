@@ -1,6 +1,6 @@
 // What a player does in the real game, shared by the tests that play it: starting a game,
 // reading the medicines, answering, and the record files they leave, read as rows. Names
-// and texts come from the game's facts (web/facts.js), never typed again here.
+// and texts come from the game's facts (web/shared/facts.js), never typed again here.
 import { FACTS, TEXTS } from "./game_texts.mjs";
 
 export const SESSION_FILE = FACTS.sessionFileName;

@@ -4,7 +4,7 @@
 // their unique "id". Resolves to the database; rejects when the browser refuses it or
 // another tab holds it open in an older layout. Both keep one record per id by the same
 // rule (`replaces`).
-import { FACTS } from "./facts.js";
+import { FACTS } from "../shared/facts.js";
 
 export const RECORD_STORE = FACTS.recordStore.objectStore;
 // The unique index of the entries' ids.

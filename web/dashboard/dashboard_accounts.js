@@ -3,8 +3,8 @@
 // for an admin the caregivers' accounts (reset, disable, release a lock, last sign-in), the
 // access records (filter, download), and a resident's export and deletion. Every text from
 // the server goes into the page as text.
-import { askReason } from "./download_reason.js";
-import { downloadFrom } from "./server_files.js";
+import { askReason } from "../shared/download_reason.js";
+import { downloadFrom } from "../shared/server_files.js";
 
 const TEXT = {
   mustChange: "임시 비밀번호로 로그인했습니다. 쓰실 새 비밀번호를 정해 주세요.",

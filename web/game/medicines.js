@@ -2,7 +2,7 @@
 // browser (or holds a paired tablet's list for its player) and checks it by the game's
 // rules, and the 내 약 목록 screen reached from the start screen. The game reads current()
 // as each new game starts, and checks the list again itself. The screen is built by start().
-import { FACTS } from "./facts.js";
+import { FACTS } from "../shared/facts.js";
 
 const STORAGE_KEY = "byeorisom-medicines";
 const TIMES = FACTS.medicineTimes;

@@ -2,7 +2,7 @@
 // are kept under, the journal in localStorage, the earlier version's files, the open
 // sessions of tabs that are gone, and a whole record file built from them. The store
 // (records.js) writes by these names and reads through here; the report reads only here.
-import { FACTS } from "./facts.js";
+import { FACTS } from "../shared/facts.js";
 import { RECORD_STORE, replaces } from "./record_database.js";
 
 // The names are the game's own (FACTS.recordStore): its store for a page without one keeps

@@ -5,13 +5,13 @@
 // kept by records.js. Nothing of it runs before start(), which start_game.js calls: it
 // starts the page's other parts too (the medicine list, the outbox, pairing, the records
 // store), in that order, and joins them where they meet.
-import { FACTS } from "./facts.js";
+import { FACTS } from "../shared/facts.js";
 import { gameFiles, keptCopies } from "./game_files.js";
-import { ensureKoreanFont } from "./korean_font.js";
+import { ensureKoreanFont } from "../shared/korean_font.js";
 import { medicines } from "./medicines.js";
-import { outbox } from "./outbox.js";
-import { pairing } from "./pairing.js";
-import { records } from "./records.js";
+import { outbox } from "../centre/outbox.js";
+import { pairing } from "../centre/pairing.js";
+import { records } from "../records/records.js";
 import { slowFeedback } from "./slow_feedback.js";
 
 function start() {

@@ -2,7 +2,7 @@
 // for each resident, following what a caregiver last set on the dashboard (the server's
 // player list carries it). The player's own choice on the start screen holds until the
 // caregiver changes the setting again.
-import { pairing } from "./pairing.js";
+import { pairing } from "../centre/pairing.js";
 
 const KEY = "byeorisom-slow-feedback";
 // The server's value last seen for a resident, so a change there is taken once.

@@ -5,10 +5,10 @@
 // player's own medicine list and the level they go on from. The device token lives in
 // localStorage, the chosen player in sessionStorage; names are shown as text, never markup.
 // Its parts are built and listen once start() is called.
-import { FACTS } from "./facts.js";
-import { medicines } from "./medicines.js";
+import { FACTS } from "../shared/facts.js";
+import { medicines } from "../game/medicines.js";
 // The report reads the chosen player under the same name.
-import { PLAYER_KEY } from "./record_reader.js";
+import { PLAYER_KEY } from "../records/record_reader.js";
 
 const TOKEN_KEY = "byeorisom-device";
 // The last list of players the server gave, so a tablet reloaded offline still asks.

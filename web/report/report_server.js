@@ -1,11 +1,11 @@
 // The report of one player of a centre's records server (report.html?player=ID, shown on
 // the caregivers' dashboard): reads the player's two record files from the server, as a
 // signed-in caregiver, and hands them to the report. Nothing else changes on the page.
-import { FACTS } from "./facts.js";
+import { FACTS } from "../shared/facts.js";
 import { present, showMessage, showProblem } from "./report.js";
 import { summaryOf } from "./report_model.js";
-import { askReason } from "./download_reason.js";
-import { download } from "./server_files.js";
+import { askReason } from "../shared/download_reason.js";
+import { download } from "../shared/server_files.js";
 
 const MESSAGES = {
   reading: "기관 서버에서 기록을 읽는 중입니다…",

@@ -5,7 +5,7 @@
 // times each week) and every Korean sentence the page shows about them. The report page
 // (report.js) draws what this gives; the caregivers' dashboard takes summaryOf and longDate.
 // Nothing here touches a page, so it runs the same in the browser and under Node.
-import { FACTS } from "./facts.js";
+import { FACTS } from "../shared/facts.js";
 
 // The record files' names, from facts.js (made from the game's own tables).
 export const SESSION_FILE_NAME = FACTS.sessionFileName;

@@ -6,9 +6,9 @@
 // reads the files, draws the charts and fills the page. Texts go into the page as text,
 // never as markup, and nothing is sent anywhere: the files are read on this device only.
 // Nothing runs before start().
-import { FACTS } from "./facts.js";
-import { ensureKoreanFont } from "./korean_font.js";
-import { readRecordFile } from "./record_reader.js";
+import { FACTS } from "../shared/facts.js";
+import { ensureKoreanFont } from "../shared/korean_font.js";
+import { readRecordFile } from "../records/record_reader.js";
 import {
   HELP,
   LABELS,

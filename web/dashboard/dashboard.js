@@ -6,11 +6,11 @@
 // from the server goes into the page as text. Nothing runs before start(), which
 // start_dashboard.js calls.
 import * as accounts from "./dashboard_accounts.js";
-import { askReason } from "./download_reason.js";
-import { FACTS } from "./facts.js";
-import { ensureKoreanFont } from "./korean_font.js";
-import { latestSessionOf, longDate, summaryOf } from "./report_model.js";
-import { download as downloadFromServer } from "./server_files.js";
+import { askReason } from "../shared/download_reason.js";
+import { FACTS } from "../shared/facts.js";
+import { ensureKoreanFont } from "../shared/korean_font.js";
+import { latestSessionOf, longDate, summaryOf } from "../report/report_model.js";
+import { download as downloadFromServer } from "../shared/server_files.js";
 
 function start() {
   const TIMES = ["아침", "낮", "저녁", "밤"];
