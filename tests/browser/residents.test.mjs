@@ -351,6 +351,59 @@ test("a centre tablet left untouched on the start screen asks 누구세요? agai
   }
 });
 
+test("a screen reader's choice on a 누구세요? left a long while holds: the tablet does not ask again at once", { skip }, async () => {
+  const tablet = await openBrowser(DESKTOP);
+  const { page } = tablet;
+  try {
+    await page.clock.install();
+    await pair(page, await centre.pairCode());
+    await page.locator("#who").waitFor({ state: "visible" });
+    // Nobody came for a while; then a reader activates her name, a click with no pointer
+    // or key before it.
+    await page.clock.fastForward("04:00");
+    await page.getByRole("dialog", { name: "누구세요?" }).getByRole("button", { name: "이순자" }).dispatchEvent("click");
+    await page.locator("#who").waitFor({ state: "hidden" });
+    await page.clock.fastForward("00:20");
+    await framesPass(page);
+    assert.equal(await page.locator("#who").isVisible(), false, "her choice holds");
+    assert.equal(await page.locator("#player-name").textContent(), "이순자 님");
+  } finally {
+    await tablet.close();
+  }
+});
+
+test("a centre tablet reloaded mid-game asks 누구세요? on the start screen, and again after a reload while it asks", { skip }, async () => {
+  const tablet = await openBrowser(DESKTOP);
+  const { page } = tablet;
+  try {
+    await pair(page, await centre.pairCode());
+    await page.locator("#who").waitFor({ state: "visible" });
+    await readTheScreen(page);
+    await page.locator(".who-name", { hasText: "김영희" }).click();
+    await readTheScreen(page);
+    await page.locator("#start-button").click();
+    await studyThenQuestion(page);
+    for (let reload = 0; reload < 2; reload++) {
+      await page.reload();
+      await page.locator("#who").waitFor({ state: "visible", timeout: 20000 });
+      assert.equal(await page.locator("#who-again-text").textContent(), "김영희 님, 계속하시겠어요?");
+      assert.equal(await page.locator("#player-line").isVisible(), false);
+    }
+    // The one who played goes on in one tap, and a game of hers asks nobody on the way in.
+    await readTheScreen(page);
+    await page.locator("#who-continue").click();
+    assert.equal(await page.locator("#player-name").textContent(), "김영희 님");
+    await page.reload();
+    await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
+    await framesPass(page);
+    assert.equal(await page.locator("#who").isVisible(), false, "chosen, not yet played: kept");
+    assert.equal(await page.locator("#player-name").textContent(), "김영희 님");
+    assert.deepEqual(tablet.errors, []);
+  } finally {
+    await tablet.close();
+  }
+});
+
 test("a recovered stopped copy, then the session's own record: the server keeps the session's own, once", { skip }, async () => {
   const tablet = await openBrowser(DESKTOP);
   const { page } = tablet;

@@ -674,10 +674,28 @@ function choose(entry) {
 // ---- Asking again on a centre's tablet ----
 
 // Set once a game starts for the chosen player; that game over, the tablet asks again.
+// Kept in the tab's storage: a page reloaded mid-game comes back to the start screen, and
+// the next one there may be someone else.
+const PLAYED_KEY = "byeorisom-played";
 let playedHere = false;
-const playedSinceChoice = () => playedHere;
+const playedSinceChoice = () => {
+  try {
+    return window.sessionStorage.getItem(PLAYED_KEY) === "1" || playedHere;
+  } catch (error) {
+    return playedHere;
+  }
+};
 function setPlayed(value) {
   playedHere = value;
+  try {
+    if (value) {
+      window.sessionStorage.setItem(PLAYED_KEY, "1");
+    } else {
+      window.sessionStorage.removeItem(PLAYED_KEY);
+    }
+  } catch (error) {
+    // Then only this page remembers.
+  }
 }
 let lastInput = performance.now();
 
@@ -706,7 +724,8 @@ function gameStarting() {
 }
 
 function noteInput() {
-  for (const type of ["pointerdown", "keydown", "wheel", "touchstart"]) {
+  // A screen reader or switch activates a button with a click alone, no pointer or key.
+  for (const type of ["pointerdown", "keydown", "wheel", "touchstart", "click"]) {
     window.addEventListener(
       type,
       () => {
@@ -891,6 +910,10 @@ function start({ whenPaired = () => {} } = {}) {
         askAgain();
       }
     }, IDLE_CHECK_MS);
+    // A page reloaded after a game had started asks again, as that game's end would have.
+    if (playedSinceChoice()) {
+      askAgain();
+    }
     refresh();
     askHealth().then((here) => {
       serverHere = here;
