@@ -128,6 +128,15 @@ test("three residents take turns on a centre tablet: each game is the one who pl
     // Two residents of one name: two buttons, each with its note small under the name.
     const daun = page.locator(".who-name", { hasText: "정다운" });
     assert.deepEqual((await daun.locator(".who-note").allTextContents()).sort(), ["1950년생", "3반"]);
+    // The note under the name, not run on after it.
+    const placed = await daun.first().evaluate((button) => {
+      const range = document.createRange();
+      range.selectNodeContents(button.firstChild);
+      const name = range.getBoundingClientRect();
+      const note = button.querySelector(".who-note").getBoundingClientRect();
+      return { below: note.top >= name.bottom - 1, centred: Math.abs((note.left + note.right) / 2 - (name.left + name.right) / 2) < 4 };
+    });
+    assert.deepEqual(placed, { below: true, centred: true });
     assert.equal(await page.locator(".who-name", { hasText: "최옥순" }).count(), 1);
 
     // By touch.
