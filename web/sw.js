@@ -18,6 +18,8 @@ const FILES = [
   "./shared/korean_font.js",
   "./game/host.js",
   "./game/game_files.js",
+  "./game/layout.js",
+  "./game/downloads.js",
   "./game/start_game_files.js",
   "./game/start_game.js",
   "./host.css",

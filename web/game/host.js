@@ -1,12 +1,14 @@
 // The host page's side of the browser build: the bridge the game talks to
-// (window.__nobraGameUi), the canvas metrics it reads for touches
-// (window.__nobraCanvasMetrics), the scaling of the game screen to the viewport, the drawing
-// of the game's texts, menu and dialogs from its state, and the download of the record files
-// kept by records.js. Nothing of it runs before start(), which start_game.js calls: it
+// (window.__nobraGameUi), the drawing of the game's texts, menu and dialogs from its state,
+// and the keyboard; the screen's place and scale (with the canvas metrics the game reads,
+// window.__nobraCanvasMetrics) are layout.js's, the record files' downloads downloads.js's.
+// Nothing of it runs before start(), which start_game.js calls: it
 // starts the page's other parts too (the medicine list, the outbox, pairing, the records
 // store), in that order, and joins them where they meet.
 import { FACTS } from "../shared/facts.js";
+import { offerDownloads } from "./downloads.js";
 import { gameFiles, keptCopies } from "./game_files.js";
+import { layOut } from "./layout.js";
 import { ensureKoreanFont } from "../shared/korean_font.js";
 import { medicines } from "./medicines.js";
 import { outbox } from "../centre/outbox.js";
@@ -25,10 +27,6 @@ function start() {
   records.onAppended((entry) => (entry.player === undefined ? undefined : outbox.enqueue(entry)));
   records.start({ player: pairing.player });
 
-  const GAME_WIDTH = FACTS.screenWidth;
-  const GAME_HEIGHT = FACTS.screenHeight;
-  const SESSION_FILE_NAME = FACTS.sessionFileName;
-  const ANSWER_FILE_NAME = FACTS.answerFileName;
 
   // The game's guide text, line by line; the state the game sends carries only its title.
   const GUIDE_LINES = FACTS.guideLines;
@@ -43,11 +41,6 @@ function start() {
     loading: "게임을 불러오고 있어요…",
     noGameFile: "게임 파일을 불러오지 못했어요. 화면을 새로 고쳐 주세요.",
     stopped: "게임이 멈추었어요. 화면을 새로 고쳐 주세요.",
-    noRecords: "아직 저장된 기록이 없어요. 게임을 한 번 하고 나면 기록이 생겨요.",
-    recordsSaved: (count) => "게임 기록 " + count + "건을 내려받았어요.",
-    answersSaved: (count) => "문항별 기록 " + count + "건을 내려받았어요.",
-    recordsUnreadable:
-      "저장된 기록을 지금은 읽지 못했어요. 지워진 기록은 없어요. 화면을 새로 고친 뒤 다시 눌러 주세요.",
     recordsUnkept:
       "지금은 이 브라우저에 기록을 저장하지 못하고 있어요. 게임은 계속하셔도 돼요. " +
       "이 화면을 닫지 않으시면 저장할 수 있게 되는 대로 다시 저장해요.",
@@ -115,20 +108,10 @@ function start() {
   const FINISHED_LEVEL_KEY = "byeorisom-finished-level";
   // The player's own choice of 글자 크게, kept across visits.
   const TEXT_SIZE_KEY = "byeorisom-text-size";
-  // The game's medicine list and answers are this many of its pixels high; where the scaled
-  // screen would draw them smaller than this many of the browser's rem (the browser's own
-  // font size, or 글자 크게), the page lays the play screens out itself, stacked.
-  const GAME_TEXT_SIZE = FACTS.textSizes.medium;
-  const STACKED_TEXT_REM = 1.25;
   // A live message is taken out of the page once read, so the texts it repeats are not
   // found twice by a screen reader's reading of the page.
   const ANNOUNCE_CLEAR_MS = 6000;
   const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
-  // The smallest text the game places on its screen (its small size: hints, and the top
-  // bar's sides in host.css), in its pixels: where the scaled screen would draw it under
-  // READABLE_PX, the page stacks the screens.
-  const SMALLEST_GAME_TEXT = FACTS.textSizes.small;
-  const READABLE_PX = 18;
   // After a wrong answer the page says which was right, in its own words.
   function rightAnswerLine(answer) {
     // 이에요 after a closing consonant ('아침'이에요), 예요 after a vowel ('식후'예요).
@@ -305,164 +288,10 @@ function start() {
     canvas.focus({ preventScroll: true });
   }
 
-  // ---- Place of the canvas on the page, for the game's touch positions ----
+  // ---- Place of the canvas on the page, and scaling the game screen to the viewport ----
 
-  const metrics = {
-    left: 0,
-    top: 0,
-    width: GAME_WIDTH,
-    height: GAME_HEIGHT,
-    viewportWidth: 0,
-    viewportHeight: 0,
-  };
-  publish("__nobraCanvasMetrics", metrics);
-
-  function updateCanvasRect() {
-    const rect = canvas.getBoundingClientRect();
-    metrics.left = rect.left;
-    metrics.top = rect.top;
-    metrics.width = rect.width;
-    metrics.height = rect.height;
-    metrics.viewportWidth = window.innerWidth;
-    metrics.viewportHeight = window.innerHeight;
-  }
-
-  // The last press on the game screen, in the game's own pixels, to mark the answer it
-  // chose once the game says so.
-  let lastPress = null;
-
-  function recordPointer(clientX, clientY, target) {
-    if (Number.isFinite(clientX) && Number.isFinite(clientY)) {
-      metrics.clientX = clientX;
-      metrics.clientY = clientY;
-    }
-    updateCanvasRect();
-    if (target === canvas && metrics.width > 0 && metrics.height > 0) {
-      lastPress = {
-        x: ((metrics.clientX - metrics.left) / metrics.width) * GAME_WIDTH,
-        y: ((metrics.clientY - metrics.top) / metrics.height) * GAME_HEIGHT,
-        at: performance.now(),
-      };
-    }
-  }
-
-  // Capture phase on the window, so the position is set before the game's own handlers
-  // on the canvas see the same event.
-  const capture = { capture: true, passive: true };
-  window.addEventListener(
-    "pointerdown",
-    (e) => recordPointer(e.clientX, e.clientY, e.target),
-    capture,
-  );
-  window.addEventListener("pointermove", (e) => recordPointer(e.clientX, e.clientY), capture);
-  window.addEventListener(
-    "touchstart",
-    (e) => {
-      const touch = e.changedTouches && e.changedTouches[0];
-      if (touch) {
-        recordPointer(touch.clientX, touch.clientY, e.target);
-      }
-    },
-    capture,
-  );
-
-  // ---- Scaling the game screen to the viewport ----
-
-  const screenBox = { left: 0, top: 0, width: GAME_WIDTH, height: GAME_HEIGHT, scale: 1 };
-  // Whether the page lays out the play screens itself (a phone held upright, large text).
-  let stacked = false;
-
-  function rootFontPixels() {
-    return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-  }
-
-  // The canvas keeps its 1440 x 900 pixels; only its displayed size follows the viewport,
-  // and the text layer is scaled by the same factor.
-  function fitToViewport() {
-    const viewportWidth = window.innerWidth;
-    const viewportHeight = window.innerHeight;
-    const scale = Math.max(
-      0.01,
-      Math.min(viewportWidth / GAME_WIDTH, viewportHeight / GAME_HEIGHT),
-    );
-    const width = GAME_WIDTH * scale;
-    const height = GAME_HEIGHT * scale;
-    Object.assign(screenBox, {
-      left: (viewportWidth - width) / 2,
-      top: (viewportHeight - height) / 2,
-      width,
-      height,
-      scale,
-    });
-    frame.style.left = screenBox.left + "px";
-    frame.style.top = screenBox.top + "px";
-    frame.style.width = width + "px";
-    frame.style.height = height + "px";
-    stacked =
-      GAME_TEXT_SIZE * scale < STACKED_TEXT_REM * rootFontPixels() ||
-      SMALLEST_GAME_TEXT * scale < READABLE_PX;
-    document.documentElement.classList.toggle("stacked", stacked);
-    layer.style.transform = stacked ? "none" : "scale(" + scale + ")";
-    updateCanvasRect();
-    placeStopButton();
-    keepBelowTopBar();
-  }
-
-  // The top bar's box in the game's pixels (host.css #hud).
-  const HUD_RIGHT = FACTS.topBar.left + FACTS.topBar.width;
-  const HUD_MIDDLE = FACTS.topBar.top + FACTS.topBar.height / 2;
-  const HUD_PADDING = 18;
-
-  // Above the screen where the viewport leaves room there (a phone or tablet held
-  // upright), else beside it, else over the top bar's right end, whose texts then
-  // make way on both sides so the middle line stays in the middle.
-  function placeStopButton() {
-    if (stopButton.hidden) {
-      return;
-    }
-    if (stacked) {
-      // host.css keeps it at the top right; the top bar's first row makes way for it.
-      stopButton.style.left = stopButton.style.top = "";
-      hud.style.paddingLeft = hud.style.paddingRight = "";
-      hud.style.setProperty("--stop-room", stopButton.offsetWidth + "px");
-      return;
-    }
-    const gap = 8;
-    const width = stopButton.offsetWidth;
-    const height = stopButton.offsetHeight;
-    const right = screenBox.left + screenBox.width;
-    let x;
-    let y;
-    let padding = HUD_PADDING;
-    if (screenBox.top >= height + 2 * gap) {
-      x = right - width;
-      y = screenBox.top - height - gap;
-    } else if (window.innerWidth - right >= width + 2 * gap) {
-      x = right + gap;
-      y = screenBox.top + gap;
-    } else {
-      x = screenBox.left + (HUD_RIGHT - 12) * screenBox.scale - width;
-      y = Math.max(0, screenBox.top + HUD_MIDDLE * screenBox.scale - height / 2);
-      padding = (width + 2 * gap) / screenBox.scale + 12;
-    }
-    stopButton.style.left = x + "px";
-    stopButton.style.top = y + "px";
-    hud.style.paddingLeft = padding + "px";
-    hud.style.paddingRight = padding + "px";
-  }
-
-  // On the page's own layout the top bar stays at the top: whatever the page scrolls into
-  // view (a focused answer, the toast's 다음) stops below it.
-  function keepBelowTopBar() {
-    layer.style.setProperty("--top-bar", stacked && !hud.hidden ? hud.offsetHeight + "px" : "0px");
-  }
-
-  window.addEventListener("resize", fitToViewport);
-  window.addEventListener("orientationchange", fitToViewport);
-  if (window.visualViewport) {
-    window.visualViewport.addEventListener("resize", fitToViewport);
-  }
-  fitToViewport();
+  const layout = layOut({ canvas, frame, layer, hud, stopButton, publish });
+  const { fitToViewport, placeStopButton, keepBelowTopBar } = layout;
 
   // ---- Drawing the game's state ----
 
@@ -489,7 +318,7 @@ function start() {
       element.addEventListener("click", () => {
         // Laid out by the page, the answers take taps themselves: the second half of a
         // double tap that brought the question is no answer.
-        if (stacked && performance.now() < optionsGuardUntil) {
+        if (layout.stacked() && performance.now() < optionsGuardUntil) {
           return;
         }
         lastChoice = { index: optionIndex, at: performance.now() };
@@ -544,20 +373,18 @@ function start() {
     let index = -1;
     if (lastChoice && now - lastChoice.at < CHOICE_MARK_MS) {
       index = lastChoice.index;
-    } else if (lastPress && now - lastPress.at < CHOICE_MARK_MS) {
+    } else if (layout.lastPress() && now - layout.lastPress().at < CHOICE_MARK_MS) {
+      const press = layout.lastPress();
       index = optionBoxes.findIndex(
         (box) =>
-          lastPress.x >= box.x &&
-          lastPress.x < box.x + box.w &&
-          lastPress.y >= box.y &&
-          lastPress.y < box.y + box.h,
+          press.x >= box.x && press.x < box.x + box.w && press.y >= box.y && press.y < box.y + box.h,
       );
     }
     if (index < 0 && now - lastKeyChoice < CHOICE_MARK_MS) {
       index = ringed;
     }
     lastChoice = null;
-    lastPress = null;
+    layout.forgetPress();
     lastKeyChoice = 0;
     const element = optionElements[index];
     if (element) {
@@ -1076,7 +903,7 @@ function start() {
   // The study screen says a press on the screen goes on: so it does, anywhere on the page's
   // own screen too.
   layer.addEventListener("click", (event) => {
-    if (stacked && !studyNextButton.hidden && !event.target.closest("button")) {
+    if (layout.stacked() && !studyNextButton.hidden && !event.target.closest("button")) {
       studied();
     }
   });
@@ -1154,7 +981,7 @@ function start() {
           event.stopImmediatePropagation();
         } else {
           // An answer chosen by the keyboard carries the game's own ring.
-          lastPress = null;
+          layout.forgetPress();
           if (event.key === " " || event.key === "Enter") {
             lastKeyChoice = performance.now();
           }
@@ -1212,44 +1039,9 @@ function start() {
     });
   }
 
-  function countRecords(text) {
-    const rows = text.split(/\r?\n/).filter((row) => row.trim() !== "");
-    return Math.max(0, rows.length - 1);
-  }
+  // ---- Downloading the record files ----
 
-  // Offers one record file for download, its bytes exactly as the game writes them.
-  function downloadFile(fileName, savedMessage) {
-    records.readFile(fileName).then(
-      (text) => {
-        const count = countRecords(text);
-        if (count === 0) {
-          recordsMessage.textContent = MESSAGES.noRecords;
-          return;
-        }
-        const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
-        const url = URL.createObjectURL(blob);
-        const link = document.createElement("a");
-        link.href = url;
-        link.download = fileName;
-        link.hidden = true;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(() => URL.revokeObjectURL(url), 60000);
-        recordsMessage.textContent = savedMessage(count);
-      },
-      () => {
-        recordsMessage.textContent = MESSAGES.recordsUnreadable;
-      },
-    );
-  }
-
-  byId("download-button").addEventListener("click", () =>
-    downloadFile(SESSION_FILE_NAME, MESSAGES.recordsSaved),
-  );
-  byId("download-answers-button").addEventListener("click", () =>
-    downloadFile(ANSWER_FILE_NAME, MESSAGES.answersSaved),
-  );
+  offerDownloads(recordsMessage);
 
   // ---- Records this browser cannot keep for now (records.js says so once) ----
 
