@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop game's whole-process CPU on an idle question screen beside a bare SDL loop
 # that clears and presents the same 1440 x 900 window at 60 frames a second, in one run on
-# one virtual X display, alternating A B A B. Prints one JSON object.
+# one virtual X display, alternating A B A B. Prints one JSON object: per round each
+# program's CPU share, frames stepped a second (fps) and frames presented a second.
 #   bench/desktop_idle.sh GAME BARE_LOOP PRESENT_COUNTER.so [SECONDS [ROUNDS [BEFORE_GAME]]]
 # BEFORE_GAME, when given, is measured in the same rounds (another build of the game).
 set -euo pipefail
@@ -44,13 +45,15 @@ wait_window() {
   echo "$window"
 }
 
-# One measured window of the running process $pid: its CPU share and frames a second.
+# One measured window of the running process $pid: its CPU share, the frames it stepped a
+# second and how many of them it presented a second.
 measured() {
   local f0 f1 share
   f0=$(cat "$work/presents")
   share=$(window_share)
   f1=$(cat "$work/presents")
-  echo "{\"cpu_percent\": $share, \"fps\": $(echo "$f0 $f1" | awk '{ printf "%.2f", ($3 - $1) / (($4 - $2) / 1e9) }')}"
+  echo "{\"cpu_percent\": $share, $(echo "$f0 $f1" | awk '{ s = ($6 - $3) / 1e9
+    printf "\"fps\": %.2f, \"presents_per_second\": %.2f", ($4 - $1) / s, ($5 - $2) / s }')}"
 }
 
 bare_round() {

@@ -99,9 +99,50 @@ bool ChoiceGame::frame() {
         overlay_->draw(*this);
     } else {
         update();
-        draw();
+        _draw_if_changed();
     }
     return running;
+}
+
+void ChoiceGame::_draw_if_changed() {
+    // The window keeps the picture last presented, and a frame with the same view, at the
+    // same size, on the same surface would present it again pixel for pixel; so an idle
+    // screen costs the flow's step and no drawing. The flow still steps every frame, so the
+    // toast's countdown keeps its time.
+    // Screen-level drawing handed to a sink is not in the window's picture, and the sink
+    // is told every frame.
+    if (ui_renderer.redirected()) {
+        presented_.reset();
+        draw();
+        return;
+    }
+    FrameKey key = frame_key(*this);
+    SDL_Surface* surface = _refresh_screen();
+    if (!window_needs_redraw_ && presented_ && *presented_ == key &&
+        surface == presented_surface_) {
+        return;
+    }
+    window_needs_redraw_ = false;
+    draw(key.view);
+    presented_ = std::move(key);
+    presented_surface_ = screen_;
+}
+
+void ChoiceGame::_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        // The window system lost what the window showed (uncovered, newly shown, restored
+        // from an icon) or gave it a new size and surface: it needs drawing anew.
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            window_needs_redraw_ = true;
+            break;
+        default:
+            break;
+    }
 }
 
 void ChoiceGame::run() {
@@ -150,6 +191,7 @@ void ChoiceGame::draw(const FrameView& view) {
     fill_frame(screen_, COLORS.BACKGROUND);
     _draw_state(view);
     present_window(window_.get());
+    ++frames_drawn_;
 }
 
 }  // namespace byeorisom

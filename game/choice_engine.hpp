@@ -16,6 +16,7 @@
 
 #include "board_layout.hpp"
 #include "constants.hpp"
+#include "frame_key.hpp"
 #include "frame_view.hpp"
 #include "game_flow.hpp"
 #include "host_page.hpp"
@@ -103,9 +104,12 @@ class ChoiceGame : public GameFlow {
     // One frame: events, update, draw and present; false once a window close was seen.
     bool frame();
     bool handle_events();
-    // Draws the frame the flow is in now; the second form draws a view already read.
+    // Draws and presents the frame the flow is in now; the second form draws a view already
+    // read.
     void draw();
     void draw(const FrameView& view);
+    // How many frames have been drawn and presented in this run.
+    long long frames_drawn() const { return frames_drawn_; }
 
     // ---- owned objects ----
     SDL_Window* window() const { return window_.get(); }
@@ -146,6 +150,15 @@ class ChoiceGame : public GameFlow {
   private:
     std::vector<WebContentBlock> web_content_blocks_;
     std::unique_ptr<FrameWrapper> overlay_;
+    // The desktop's last presented frame and the surface it went onto; the window shows it
+    // until the window system says the shown picture was lost or replaced.
+    std::optional<FrameKey> presented_;
+    SDL_Surface* presented_surface_ = nullptr;
+    bool window_needs_redraw_ = true;
+    long long frames_drawn_ = 0;
+
+    void _draw_if_changed();
+    void _window_event(const SDL_WindowEvent& event);
 
     void _pace_frame(int frames_per_second);
 };

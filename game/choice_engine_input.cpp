@@ -1,5 +1,6 @@
 // The engine's edge for input: SDL's events become the flow's actions here and nowhere
-// else. What an action does in each state is the flow's business (core/game_flow.cpp).
+// else, and the window system's word that the window needs drawing anew is noted here. What
+// an action does in each state is the flow's business (core/game_flow.cpp).
 #include <optional>
 
 #include "choice_engine.hpp"
@@ -62,6 +63,9 @@ bool ChoiceGame::handle_events() {
                         _pointer_pressed(*pos);
                     }
                 }
+                break;
+            case SDL_WINDOWEVENT:
+                _window_event(event.window);
                 break;
             case SDL_MOUSEWHEEL: {
                 Action scroll = action_of(ActionKind::scroll);

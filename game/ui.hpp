@@ -50,6 +50,8 @@ class UIRenderer {
 
     // From now on the six operations go to `sink` and nothing of them is drawn.
     void redirect_to(ScreenSink* sink) { sink_ = sink; }
+    // Whether the six operations go to a sink instead of the screen.
+    bool redirected() const { return sink_ != nullptr; }
 
   private:
     void draw_text_centered(TTF_Font* font, std::string_view text, Color color, Point center);

@@ -17,7 +17,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 play=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
       libfontconfig-dev fonts-noto-cjk esbuild)
-test=(libgtest-dev googletest xvfb xauth xdotool imagemagick clang-format python3)
+test=(libgtest-dev googletest xvfb xauth xdotool x11-utils imagemagick clang-format python3)
 web=(emscripten dpkg-dev cmake make ninja-build python3 brotli gzip esbuild)
 browser_test=(chromium nginx)
 fuzz=(clang libclang-rt-14-dev)

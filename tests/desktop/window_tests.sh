@@ -83,6 +83,29 @@ check "the row is completed with 100 answers and score = correct" \
 close_game
 check "closing on the final summary writes nothing more" test "$(rows)" = $((before + 1))
 
+# --- covered by another window, then uncovered: the question is shown again ---
+# The game presents a frame only when it changes; a picture lost under another window must
+# be drawn again all the same.
+start_game "$game"
+wait_for is 5 5 "$background"
+press space   # menu -> level 1 study screen
+on_study
+press space   # study screen -> first question
+on_question
+import -window "$window" "$work/question.png"
+position=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/+\1+\2/p')
+xmessage -geometry "1440x900$position" -bg black -fg black -bd 0 -bw 0 " " 2>/dev/null &
+cover_pid=$!
+check "another window covers the question" wait_for is 5 5 "0,0,0"
+kill "$cover_pid"
+wait "$cover_pid" 2>/dev/null || true
+same_as_question() {
+  import -window "$window" "$work/shown.png" &&
+    [ "$(compare -metric AE "$work/question.png" "$work/shown.png" null: 2>&1)" = 0 ]
+}
+check "uncovered, the question shows again pixel for pixel" eventually same_as_question
+close_game
+
 # --- 천천히 보기: with --slow-feedback the toast stays until Space ---
 before=$(rows)
 start_game "$game" --slow-feedback
