@@ -100,16 +100,25 @@ bool still_on(BenchGame& bench, Screen screen) {
         }
         return;
     }
+    // The game leaves out a frame that would show what the window already shows; the
+    // window's word that its picture was lost (as when uncovered) makes each timed frame
+    // one that is drawn and presented whole.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.windowID = SDL_GetWindowID(game.window());
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
     for (auto _ : state) {
         // The toast would run out and move on; its timer is kept where it started.
         if (screen == Screen::question_with_toast) {
             game.feedback_timer = FEEDBACK_FRAMES;
         }
+        SDL_PushEvent(&exposed);
         benchmark::DoNotOptimize(game.frame());
     }
 }
 
-// Times whole frames (events, update, draw, present) with nothing waiting in the queue.
+// Times whole frames (events, update, draw, present), each told that the window needs
+// drawing and nothing else waiting in the queue.
 void frame_cost(benchmark::State& state, Screen screen) {
     try {
         BenchGame bench;
