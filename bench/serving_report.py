@@ -158,13 +158,16 @@ if idle:
     bare, game, before = (median_of("bare", "cpu_percent"), median_of("game", "cpu_percent"),
                           median_of("game_before", "cpu_percent"))
     fps = median_of("game", "fps")
+    # Older runs counted presented frames only.
+    presents = median_of("game", "presents_per_second")
+    shown = f", {presents:.0f} presented a second" if presents is not None else ""
     rows.append((f"desktop question screen, whole process (median of {len(idle['rounds'])} × "
                  f"{idle['seconds']} s on Xvfb) against a bare SDL loop",
-                 f"{game:.2f} % of a core at {fps:.1f} fps",
+                 f"{game:.2f} % of a core at {fps:.1f} fps{shown}",
                  f"{bare:.2f} % at {median_of('bare', 'fps'):.1f} fps", ratio(game, bare), "≤ 2.5",
                  met(game / bare <= 2.5 and fps >= 59)))
     if before:
-        rows.append(("desktop question screen: before (the clock read for the last millisecond)",
+        rows.append(("desktop question screen: before (the other build given)",
                      f"{before:.2f} % at {median_of('game_before', 'fps'):.1f} fps",
                      f"{bare:.2f} %", ratio(before, bare), "", ""))
 
