@@ -179,6 +179,23 @@ test("three residents take turns on a centre tablet: each game is the one who pl
 
     const local = await page.evaluate((file) => window.ByeorisomRecords.readFile(file), SESSION_FILE);
     assert.equal(csvRows(local).length, 3, "three games on the tablet, none without a player");
+    // Its report, opened between two residents or in a tab of its own, shows nobody's games
+    // (they are three residents', never one report); for the one chosen, hers alone.
+    const other = await tablet.context.newPage();
+    for (const report of [page, other]) {
+      await report.goto(centre.url + "report.html");
+      await report.locator("#message-title", { hasText: "누구세요?" }).waitFor();
+      assert.equal(await report.locator("#sessions tbody tr").count(), 0);
+    }
+    await other.close();
+    await page.goto(centre.url);
+    await page.locator("#who").waitFor({ state: "visible", timeout: 20000 });
+    await readTheScreen(page);
+    await page.locator(".who-name", { hasText: "이순자" }).click();
+    await readTheScreen(page);
+    await page.locator("#report-link").click();
+    await page.locator("#sessions tbody tr").first().waitFor();
+    assert.equal(await page.locator("#sessions tbody tr").count(), 1);
     const counts = await waitFor(
       () => Promise.all([ids.younghee, ids.soonja, ids.daun3, ids.daun50].map(sessionsOf)),
       (got) => got.every((rows, i) => rows.length === (i < 3 ? 1 : 0)),

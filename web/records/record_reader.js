@@ -66,6 +66,19 @@ export function chosenPlayerId() {
   }
 }
 
+// A centre's shared tablet (paired now, or its pairing refused since) with nobody chosen in
+// this tab: a new tab, or between two residents. Its records are several residents', never
+// one report.
+function sharedTabletWithNobody() {
+  try {
+    const storage = window.localStorage;
+    const paired = storage.getItem("byeorisom-device") || storage.getItem("byeorisom-device-revoked") === "1";
+    return Boolean(paired) && storage.getItem("byeorisom-device-kind") !== "home" && chosenPlayerId() === undefined;
+  } catch (error) {
+    return false;
+  }
+}
+
 // The last time the tab of an open session was known to run.
 function lastSign(entry) {
   let alive = NaN;
@@ -310,10 +323,16 @@ export function legacyText(fileName) {
 
 // The whole record file `fileName` as the game's store would give it, read only: what is
 // stored and journalled, with the open sessions of gone tabs as the stopped records the
-// next game page will keep for them. Rejects (error name "RecordsUnreadable") when the
+// next game page will keep for them; on a centre's tablet, the chosen resident's only
+// (with nobody chosen it rejects, error name "NobodyChosen"). Rejects (error name "RecordsUnreadable") when the
 // store is there but cannot be read.
 export function readRecordFile(fileName) {
   const name = String(fileName);
+  if (sharedTabletWithNobody()) {
+    const error = new Error("nobody chosen on a shared tablet");
+    error.name = "NobodyChosen";
+    return Promise.reject(error);
+  }
   return Promise.all([storedRecordsReadOnly(), legacyText(name), goneOpenSessions(null)]).then(
     ([stored, legacyFile, gone]) => {
       const player = chosenPlayerId();

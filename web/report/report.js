@@ -554,7 +554,13 @@ function openStored() {
         }
       }),
     )
-    .catch(ifLatest(() => showProblem("problem", MESSAGES.storedUnreadable)))
+    .catch(
+      ifLatest((error) =>
+        error && error.name === "NobodyChosen"
+          ? showProblem("info", MESSAGES.storedNobody)
+          : showProblem("problem", MESSAGES.storedUnreadable),
+      ),
+    )
     .then(() => {
       storedButton.disabled = false;
     });
