@@ -58,7 +58,10 @@ Cleaned cleaned(std::string_view raw, std::string_view what) {
             out.problem = std::string(what) + "에 줄바꿈이나 제어 문자를 쓸 수 없습니다.";
             return out;
         }
-        if (category == UTF8PROC_CATEGORY_ZS) {
+        // The blank braille cell draws nothing, as a space does: a name padded with it
+        // reads the same as without.
+        constexpr utf8proc_int32_t BRAILLE_BLANK = 0x2800;
+        if (category == UTF8PROC_CATEGORY_ZS || code == BRAILLE_BLANK) {
             space_pending = !out.text.empty();
         } else {
             if (space_pending) {

@@ -1017,6 +1017,9 @@ TEST_P(Api, NamesThatReadTheSameAreRefusedUnlessANoteTellsThemApart) {
         // The same syllables decomposed into their letters (NFD).
         {{{"name", "\u110C\u1165\u11BC\u1103\u1161\u110B\u116E\u11AB"}}, 409, "같은 이름"},
         {{{"name", " 정다운\u3000"}}, 409, "같은 이름"},
+        // Fillers that draw nothing: the Hangul filler, the blank braille cell.
+        {{{"name", "정다운\u3164"}}, 409, "같은 이름"},
+        {{{"name", "\u2800정다운\u2800"}}, 409, "같은 이름"},
         {{{"name", "정다운"}, {"note", "3반"}}, 201, ""},
         {{{"name", "정다운"}, {"note", " 3반\u200B"}}, 409, "메모"},
         {{{"name", "정다운"}, {"note", "1950년생"}}, 201, ""},
