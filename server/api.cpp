@@ -103,7 +103,7 @@ struct RecordsServer::Impl {
         add_routes();
         // Last: whatever no route above takes is a file of the web folder or nothing.
         http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            files.answer(req, res, http.accepted_encodings());
+            files.answer(req, res, http.accepted_encodings(), http.requested_range());
         });
         http.set_error_handler(httplib::Server::HandlerWithResponse(
             [](const httplib::Request&, httplib::Response& res) {
@@ -393,7 +393,9 @@ struct RecordsServer::Impl {
     }
 
     // dashboard.html, sent as every file of the web folder is.
-    void dashboard_page(Call& call) { files.answer(call.req, call.res, http.accepted_encodings()); }
+    void dashboard_page(Call& call) {
+        files.answer(call.req, call.res, http.accepted_encodings(), http.requested_range());
+    }
 
     void pair(Call& call) {
         Storage& storage = call.storage();

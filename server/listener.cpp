@@ -442,7 +442,10 @@ class Listener::RequestStream final : public httplib::Stream {
         if (broken()) {
             return -1;
         }
-        if (!wrote_) {
+        // An interim "100 Continue" is no answer yet: the body still comes, within its own
+        // time and size, and may still be refused.
+        const bool interim = size > 9 && std::string_view(ptr, 10) == "HTTP/1.1 1";
+        if (!wrote_ && !interim) {
             wrote_ = true;
             phase_ = Phase::answer;
             deadline_ = Clock::now() + limits_.answer_time;
@@ -631,6 +634,11 @@ std::string Listener::accepted_encodings() {
     return note ? note->accept_encoding : std::string();
 }
 
+std::string Listener::requested_range() {
+    const RequestNote* note = current_note();
+    return note ? note->range : std::string();
+}
+
 bool Listener::process_and_close_socket(socket_t sock) {
     Connection connection;
     connection.fd = sock;
@@ -727,6 +735,13 @@ bool Listener::serve(Connection& connection) {
                     note.accept_encoding += (note.accept_encoding.empty() ? "" : ",") + it->second;
                 }
                 req.headers.erase(first, end);
+                // The library would send any range of any answer, several overlapping ones
+                // as many copies, and a range past the end as a broken answer.
+                if (const auto range = req.headers.find("Range"); range != req.headers.end()) {
+                    note.range = range->second;
+                    req.headers.erase(range);
+                }
+                req.ranges.clear();
             });
         {
             std::lock_guard lock(mutex_);

@@ -64,12 +64,16 @@ class Listener : public httplib::Server {
         int status = 0;
         std::size_t header_count = 0;
         std::string accept_encoding;  // taken off the request, for the web folder's files
+        std::string range;            // the same: only a web file's answer has a range
         bool close_after = false;
     };
     // The note of the request being answered on this thread, or nullptr outside one.
     RequestNote* current_note();
     // The request's Accept-Encoding (the library never sees it, so it compresses nothing).
     std::string accepted_encodings();
+    // The request's Range (the library never applies it: a web file checks it against its
+    // size itself).
+    std::string requested_range();
 
   private:
     struct Connection {

@@ -141,7 +141,8 @@ bool takes(const std::string& accepted, std::string_view coding) {
 
 // The If-None-Match list holds `tag` (or is `*`).
 bool matches_tag(const std::string& list, const std::string& tag) {
-    if (list.find('*') != std::string::npos) {
+    const std::size_t first = list.find_first_not_of(" \t");
+    if (first != std::string::npos && list[first] == '*' && list.find_last_not_of(" \t") == first) {
         return true;
     }
     // A weak form of the same tag (W/"…") names the same bytes here too.
@@ -150,6 +151,57 @@ bool matches_tag(const std::string& list, const std::string& tag) {
 
 bool older(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+struct ByteRange {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+std::optional<std::size_t> number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(std::stoull(std::string(digits)));
+}
+
+// The one range of a `size`-byte file that `header` asks for. Nothing (the whole file is
+// sent) for a form not understood or for several ranges; a range of length 0 when it lies
+// wholly past the end (416).
+std::optional<ByteRange> asked_range(std::string header, std::size_t size) {
+    header.erase(std::remove_if(header.begin(), header.end(),
+                                [](unsigned char c) { return c == ' ' || c == '\t'; }),
+                 header.end());
+    if (!header.starts_with("bytes=") || header.find(',') != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string_view asked = std::string_view(header).substr(6);
+    const std::size_t dash = asked.find('-');
+    if (dash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> first = number(asked.substr(0, dash));
+    const std::optional<std::size_t> last = number(asked.substr(dash + 1));
+    if (!first) {
+        // The last `last` bytes.
+        if (!last) {
+            return std::nullopt;
+        }
+        const std::size_t length = std::min(*last, size);
+        return ByteRange{size - length, length};
+    }
+    if (!last && dash + 1 != asked.size()) {
+        return std::nullopt;
+    }
+    if (last && *last < *first) {
+        return std::nullopt;
+    }
+    if (*first >= size) {
+        return ByteRange{size, 0};
+    }
+    const std::size_t end = last ? std::min(*last, size - 1) : size - 1;
+    return ByteRange{*first, end - *first + 1};
 }
 
 struct Variant {
@@ -164,7 +216,7 @@ StaticFiles::StaticFiles(std::string web_dir, std::vector<std::string> protected
     : root_(real_path(web_dir)), protected_files_(std::move(protected_files)) {}
 
 void StaticFiles::answer(const httplib::Request& req, httplib::Response& res,
-                         const std::string& accepted_encodings) const {
+                         const std::string& accepted_encodings, const std::string& range) const {
     res.status = 404;
     if (root_.empty()) {
         return;
@@ -227,7 +279,7 @@ void StaticFiles::answer(const httplib::Request& req, httplib::Response& res,
         return;
     }
     Variant chosen = *original;
-    const bool ranged = req.has_header("Range");
+    const bool ranged = !range.empty();
     if (kind->second.compressible && !ranged) {
         for (const auto& [suffix, coding] : {std::pair{".br", "br"}, std::pair{".gz", "gzip"}}) {
             if (!takes(accepted_encodings, coding)) {
@@ -293,10 +345,32 @@ void StaticFiles::answer(const httplib::Request& req, httplib::Response& res,
     if (chosen.coding) {
         res.set_header("Content-Encoding", chosen.coding);
     }
-    res.status = req.ranges.empty() ? 200 : 206;
+    const auto size = static_cast<std::size_t>(opened.st_size);
+    std::optional<ByteRange> part;
+    // A range asked "if still this file" of another version gets the whole file.
+    if (ranged && (!req.has_header("If-Range") || req.get_header_value("If-Range") == etag ||
+                   req.get_header_value("If-Range") == http_date(info.st_mtim.tv_sec))) {
+        part = asked_range(range, size);
+    }
+    res.set_header("Accept-Ranges", "bytes");
+    if (part && part->length == 0) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
+    std::size_t start = 0;
+    res.status = 200;
+    if (part) {
+        start = part->offset;
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(part->offset) + "-" +
+                                            std::to_string(part->offset + part->length - 1) + "/" +
+                                            std::to_string(size));
+    }
     res.set_content_provider(
-        static_cast<std::size_t>(opened.st_size), kind->second.type,
-        [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        part ? part->length : size, kind->second.type,
+        [file, start](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            offset += start;
             char buffer[64 * 1024];
             while (length > 0) {
                 const ssize_t n = ::pread(file->fd, buffer, std::min(length, sizeof buffer),

@@ -19,9 +19,9 @@ class StaticFiles {
     StaticFiles(std::string web_dir, std::vector<std::string> protected_files);
 
     // Answers a GET or HEAD for `req.path`; 404 (status only) when the folder has no such
-    // file. `accepted_encodings` is the request's Accept-Encoding.
+    // file. `accepted_encodings` is the request's Accept-Encoding, `range` its Range.
     void answer(const httplib::Request& req, httplib::Response& res,
-                const std::string& accepted_encodings) const;
+                const std::string& accepted_encodings, const std::string& range) const;
 
   private:
     std::string root_;  // the folder's real path, without a trailing slash

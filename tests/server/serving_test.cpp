@@ -291,6 +291,37 @@ TEST_P(Serving, TheWebFoldersFilesGoAsTheirCompressedCopiesWithValidatorsAndRang
     EXPECT_EQ(part.status, 206);
     EXPECT_EQ(part.body, "doctype");
     EXPECT_EQ(part.header("content-encoding"), "");
+    // One range, held to the file's 32 bytes; several ranges, or a range of an older
+    // version, get the whole file once.
+    struct RangeCase {
+        std::vector<std::string> headers;
+        int status;
+        const char* body;
+        const char* content_range;
+    };
+    const std::string whole = "<!doctype html><canvas></canvas>";
+    for (const RangeCase& c : std::vector<RangeCase>{
+             {{"Range: bytes=-8"}, 206, "/canvas>", "bytes 24-31/32"},
+             {{"Range: bytes=28-999999999"}, 206, "vas>", "bytes 28-31/32"},
+             {{"Range: bytes=-0"}, 416, nullptr, "bytes */32"},
+             {{"Range: bytes=32-"}, 416, nullptr, "bytes */32"},
+             {{"Range: bytes=0-1,0-1,0-1,0-1"}, 200, whole.c_str(), ""},
+             {{"Range: bytes=0-1", "If-Range: \"other\""}, 200, whole.c_str(), ""},
+         }) {
+        SCOPED_TRACE(c.headers.front());
+        const Reply reply = ask(port, "GET", "/index.html", c.headers);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.body) {
+            EXPECT_EQ(reply.body, c.body);
+        }
+        EXPECT_EQ(reply.header("content-range"), c.content_range);
+    }
+    EXPECT_EQ(ask(port, "GET", "/api/v1/health", {"Range: bytes=0-1"}).status, 200)
+        << "an answer of the API is never cut";
+    EXPECT_EQ(
+        ask(port, "GET", "/game.js", {"If-None-Match: \"a\", " + first.header("etag")}).status, 304)
+        << "a list that holds the tag";
+    EXPECT_EQ(ask(port, "GET", "/game.js", {"If-None-Match: \"a*b\""}).status, 200);
 
     // Every page carries the policy; the game's page may compile its code and nothing more.
     for (const char* page : {"/", "/index.html", "/dashboard"}) {
@@ -412,18 +443,25 @@ TEST_P(Serving, BodiesAndHeadersAreRefusedAsSoonAsTheyAreTooLarge) {
     const std::string token = pair(server);
     const std::int64_t before = resident_kib(server.pid());
 
-    // A chunked body never says its size: it is counted as it comes.
-    {
+    // A chunked body never says its size: it is counted as it comes, also after the server
+    // said "100 Continue" to a client that asked first.
+    for (const std::string expect : {"", "Expect: 100-continue\r\n"}) {
+        SCOPED_TRACE(expect);
         Socket socket(OTHER, server.port());
         socket.send("POST /api/v1/records HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token +
-                    "\r\nTransfer-Encoding: chunked\r\nContent-Type: application/json\r\n\r\n");
+                    "\r\nTransfer-Encoding: chunked\r\nContent-Type: application/json\r\n" +
+                    expect + "\r\n");
         const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
         std::size_t sent = 0;
         while (sent < 200u * 1024 * 1024 && socket.send(chunk)) {
             sent += 0x10000;
         }
         EXPECT_LT(sent, 16u * 1024 * 1024) << "refused early";
-        const Reply reply = parse_reply(socket.read_all());
+        std::string answer = socket.read_all();
+        if (!expect.empty() && answer.starts_with("HTTP/1.1 100 Continue\r\n\r\n")) {
+            answer.erase(0, 25);
+        }
+        const Reply reply = parse_reply(answer);
         EXPECT_EQ(reply.status, 413);
         EXPECT_EQ(error_of(reply), "보낸 내용이 너무 큽니다 (1 MiB까지).");
     }
