@@ -114,6 +114,13 @@ test("behind the proxy a tablet starts and plays with its server stopped, then f
       await page.reload();
       await page.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
       t.diagnostic(`server ${outage}: start screen ${Date.now() - began} ms after the reload`);
+      // After a game a centre's tablet asks who plays next: the one who played goes on in
+      // one tap, from the kept page as well.
+      if (played > 0) {
+        await page.locator("#who").waitFor({ state: "visible", timeout: 20000 });
+        await pastTheDoubleTapGuard(page);
+        await page.locator("#who-continue").click();
+      }
       assert.equal(await page.locator("#player-name").textContent(), "김영희 님");
 
       await pastTheDoubleTapGuard(page);
