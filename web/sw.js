@@ -20,6 +20,7 @@ const FILES = [
   "./game/game_files.js",
   "./game/layout.js",
   "./game/downloads.js",
+  "./game/keyboard.js",
   "./game/start_game_files.js",
   "./game/start_game.js",
   "./host.css",

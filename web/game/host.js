@@ -1,13 +1,14 @@
 // The host page's side of the browser build: the bridge the game talks to
-// (window.__nobraGameUi), the drawing of the game's texts, menu and dialogs from its state,
-// and the keyboard; the screen's place and scale (with the canvas metrics the game reads,
-// window.__nobraCanvasMetrics) are layout.js's, the record files' downloads downloads.js's.
-// Nothing of it runs before start(), which start_game.js calls: it
-// starts the page's other parts too (the medicine list, the outbox, pairing, the records
-// store), in that order, and joins them where they meet.
+// (window.__nobraGameUi) and the drawing of the game's texts, menu and dialogs from its
+// state. The screen's place and scale (with the canvas metrics the game reads,
+// window.__nobraCanvasMetrics) are layout.js's, the keys keyboard.js's, the record files'
+// downloads downloads.js's. Nothing of it runs before start(), which start_game.js calls:
+// it starts the page's other parts too (the medicine list, the outbox, pairing, the
+// records store), in that order, and joins them where they meet.
 import { FACTS } from "../shared/facts.js";
 import { offerDownloads } from "./downloads.js";
 import { gameFiles, keptCopies } from "./game_files.js";
+import { listenToKeys } from "./keyboard.js";
 import { layOut } from "./layout.js";
 import { ensureKoreanFont } from "../shared/korean_font.js";
 import { medicines } from "./medicines.js";
@@ -958,86 +959,15 @@ function start() {
 
   // ---- The keyboard ----
 
-  function focusablesOf(elements) {
-    return elements.filter((element) => !element.hidden);
-  }
-
-  // Keeps Tab inside an open dialog.
-  function trapTab(event, focusables) {
-    const index = focusables.indexOf(document.activeElement);
-    const step = event.shiftKey ? -1 : 1;
-    const next = (index + step + focusables.length) % focusables.length;
-    focusables[index < 0 ? 0 : next].focus();
-    event.preventDefault();
-  }
-
-  // Tab on the canvas moves on to the page's buttons instead of going to the game, which
-  // would keep it.
-  window.addEventListener(
-    "keydown",
-    (event) => {
-      if (event.target === canvas) {
-        if (event.key === "Tab") {
-          event.stopImmediatePropagation();
-        } else {
-          // An answer chosen by the keyboard carries the game's own ring.
-          layout.forgetPress();
-          if (event.key === " " || event.key === "Enter") {
-            lastKeyChoice = performance.now();
-          }
-        }
-      }
+  listenToKeys({
+    canvas,
+    forgetPress: layout.forgetPress,
+    keyChose() {
+      lastKeyChoice = performance.now();
     },
-    { capture: true },
-  );
-
-  document.addEventListener("keydown", (event) => {
-    if (event.target === canvas) {
-      return;
-    }
-    if (!confirmBackdrop.hidden) {
-      if (event.key === "Tab") {
-        trapTab(event, [confirmCancel, confirmStop]);
-      } else if (event.key === "Escape") {
-        closeConfirm(true);
-        event.preventDefault();
-      }
-      return;
-    }
-    if (!backdrop.hidden) {
-      if (event.key === "Tab") {
-        trapTab(event, focusablesOf([guideText, primaryButton, secondaryButton]));
-      } else if (event.key === "Escape" && primaryButton.dataset.action === "menu") {
-        // The guide says Esc leaves it; the final summary leaves the same way.
-        sendAction("menu");
-        event.preventDefault();
-      } else if (
-        (event.key === " " || event.key === "Enter") &&
-        !(event.target instanceof Element && event.target.closest("button")) &&
-        guideText.hidden &&
-        !primaryButton.hidden
-      ) {
-        // The level summary says Space goes on, wherever the keyboard is in the dialog.
-        primaryButton.click();
-        event.preventDefault();
-      }
-      return;
-    }
-    if (!menu.hidden && event.code === "KeyI" && !event.ctrlKey && !event.metaKey && !event.altKey) {
-      // I opens the guide, as on the desktop.
-      sendAction("guide");
-      event.preventDefault();
-    }
+    closeConfirm,
+    sendAction,
   });
-
-  // Presses on a dialog's backdrop neither reach the canvas nor take the keyboard away.
-  for (const element of [backdrop, confirmBackdrop]) {
-    element.addEventListener("mousedown", (event) => {
-      if (event.target === element) {
-        event.preventDefault();
-      }
-    });
-  }
 
   // ---- Downloading the record files ----
 
