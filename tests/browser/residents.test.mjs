@@ -301,6 +301,35 @@ test("progress follows the resident: level 4 at the centre, 5단계부터 on her
   }
 });
 
+test("a phone paired again as another resident's own is that resident's, not the last one's", { skip }, async () => {
+  const phone = await openBrowser(PHONE_PORTRAIT);
+  const { page } = phone;
+  try {
+    await pair(page, await centre.pairCode(["--player", String(ids.soonja), "--label", "넘겨줄 휴대폰"]));
+    await page.locator("#player-line").waitFor({ state: "visible" });
+    assert.equal(await page.locator("#player-name").textContent(), "이순자 님");
+
+    // Revoked on the dashboard, then paired for 최옥순 in the same tab.
+    const admin = await centre.signIn(ADMIN.login, ADMIN.password);
+    const devices = JSON.parse((await admin.get("devices")).body.toString("utf8"));
+    const device = devices.find((entry) => entry.label === "넘겨줄 휴대폰");
+    assert.equal((await admin.send("DELETE", `devices/${device.id}`)).status, 204);
+    await page.reload();
+    await page.locator("#pair-button").waitFor({ state: "visible", timeout: 20000 });
+    await readTheScreen(page);
+    await page.locator("#pair-button").click();
+    for (const digit of (await centre.pairCode(["--player", String(ids.never)])).trim()) {
+      await page.locator(`#pair-keypad [data-key="${digit}"]`).click();
+    }
+    await page.locator("#pair-connect").click();
+    await page.locator("#pair-panel").waitFor({ state: "hidden" });
+    await page.waitForFunction(() => document.getElementById("player-name").textContent === "최옥순 님");
+    assert.equal(await page.locator("#who").isVisible(), false);
+  } finally {
+    await phone.close();
+  }
+});
+
 test("the dashboard names devices and residents apart, and says how far each session went", { skip }, async () => {
   const admin = await openBrowser(DESKTOP);
   const { page } = admin;

@@ -550,11 +550,16 @@ function connect() {
         if ((reply.status === 201 || reply.status === 200) && typeof deviceToken === "string" && deviceToken !== "") {
           writeLocal(TOKEN_KEY, deviceToken);
           const kind = reply.json.kind === "home" ? "home" : "centre";
-          // Records waiting from before stay theirs; a new kind of pairing asks afresh.
-          if (readLocal(KIND_KEY) !== kind) {
+          const owner = kind === "home" && Number.isInteger(reply.json.player) ? reply.json.player : null;
+          const before = chosen();
+          // Records waiting from before stay theirs; a new kind of pairing, or a device now
+          // another resident's own, asks afresh.
+          if (readLocal(KIND_KEY) !== kind || (owner !== null && before && before.id !== owner)) {
             setPlayer(null);
             setLastPlayer(null);
           }
+          // The names the last pairing listed are not this one's.
+          writeLocal(PLAYERS_KEY, null);
           writeLocal(KIND_KEY, kind);
           writeLocal(REVOKED_KEY, null);
           code = "";
