@@ -21,6 +21,7 @@ const FILES = [
   "./game/layout.js",
   "./game/downloads.js",
   "./game/keyboard.js",
+  "./game/bridge.js",
   "./game/start_game_files.js",
   "./game/start_game.js",
   "./host.css",

@@ -1,11 +1,13 @@
-// The host page's side of the browser build: the bridge the game talks to
-// (window.__nobraGameUi) and the drawing of the game's texts, menu and dialogs from its
-// state. The screen's place and scale (with the canvas metrics the game reads,
-// window.__nobraCanvasMetrics) are layout.js's, the keys keyboard.js's, the record files'
-// downloads downloads.js's. Nothing of it runs before start(), which start_game.js calls:
-// it starts the page's other parts too (the medicine list, the outbox, pairing, the
-// records store), in that order, and joins them where they meet.
+// The host page's side of the browser build: the drawing of the game's texts, menu and
+// dialogs from the state the game sends through its bridge (bridge.js,
+// window.__nobraGameUi), and the page's own controls. The screen's place and scale (with
+// the canvas metrics the game reads, window.__nobraCanvasMetrics) are layout.js's, the keys
+// keyboard.js's, the record files' downloads downloads.js's. Nothing of it runs before
+// start(), which start_game.js calls: it starts the page's other parts too (the medicine
+// list, the outbox, pairing, the records store), in that order, and joins them where they
+// meet.
 import { FACTS } from "../shared/facts.js";
+import { offerBridge } from "./bridge.js";
 import { offerDownloads } from "./downloads.js";
 import { gameFiles, keptCopies } from "./game_files.js";
 import { listenToKeys } from "./keyboard.js";
@@ -755,70 +757,20 @@ function start() {
 
   // ---- The bridge the game calls ----
 
-  // The last text the game offered, and the last one fully drawn. A drawing that fails
-  // is tried again on the next animation frame; nothing is thrown back into the game.
-  let latestText = null;
-  let renderedText = null;
-  // The typed frame beside the text (which screen, which answer carries the ring); a frame
-  // that changes while the text stays the same is drawn again too.
-  let latestFrame = null;
-  let latestFrameText = "null";
-  let renderedFrameText = "null";
-  let retryPending = false;
-
-  function renderLatest() {
-    retryPending = false;
-    if (latestText === renderedText && latestFrameText === renderedFrameText) {
-      return;
-    }
-    renderedFrameText = latestFrameText;
-    let state;
-    try {
-      state = JSON.parse(latestText);
-    } catch (error) {
-      renderedText = latestText;
-      return;
-    }
-    if (!state || typeof state !== "object") {
-      renderedText = latestText;
-      return;
-    }
-    try {
-      render(state, latestFrame);
-      renderedText = latestText;
-    } catch (error) {
+  offerBridge({
+    name: "__nobraGameUi",
+    publish,
+    draw: render,
+    failed(state) {
       // Whatever else failed, a game that wants presses is not left covered.
       shield.hidden = state.blockPointer !== true;
       menu.hidden = state.menuVisible !== true;
       drawn.hud = drawn.blocks = drawn.toast = null;
-      if (!retryPending) {
-        retryPending = true;
-        requestAnimationFrame(renderLatest);
-      }
-    }
-  }
-
-  publish("__nobraGameUi", {
+    },
+    actions: pendingActions,
+    settings: pendingSettings,
     focusCanvas,
-    consumeAction() {
-      return pendingActions.length > 0 ? pendingActions.shift() : null;
-    },
-    consumeSetting() {
-      return pendingSettings.length > 0 ? pendingSettings.shift() : null;
-    },
-    setState(jsonText, frame) {
-      try {
-        latestText = String(jsonText);
-        latestFrame = frame && typeof frame === "object" ? frame : null;
-        latestFrameText = JSON.stringify(latestFrame);
-        renderLatest();
-      } catch (error) {
-        // Nothing the page does goes wrong for the game.
-      }
-    },
-    levelFinished(level) {
-      levelFinished(level);
-    },
+    levelFinished,
   });
 
   // ---- The page's own controls ----
