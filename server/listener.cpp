@@ -31,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* TOO_LARGE = "보낸 내용이 너무 큽니다 (1 MiB까지).";
 constexpr const char* HEADERS_TOO_LARGE = "요청의 머리글이 너무 큽니다.";
+constexpr const char* COMPRESSED = "압축된 요청 내용은 받지 않습니다.";
 constexpr const char* TOO_SLOW = "요청이 제시간에 다 오지 않았습니다.";
 // A chunked body's framing on top of its bytes: a body of whole chunks fits in this.
 constexpr std::size_t CHUNK_FRAMING_BYTES = 64 * 1024;
@@ -586,6 +587,16 @@ Listener::Listener(ConnectionLimits limits)
             res.status = 413;
             res.set_header("Cache-Control", "no-store");
             res.set_content(json_error(TOO_LARGE), "application/json; charset=utf-8");
+            note->close_after = true;
+            return HandlerResponse::Handled;
+        }
+        // The library would inflate a compressed body whole, past any limit (a few hundred
+        // KiB of gzip make gigabytes); no page of ours sends one.
+        if (note && req.has_header("Content-Encoding") &&
+            req.get_header_value("Content-Encoding") != "identity") {
+            res.status = 415;
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(json_error(COMPRESSED), "application/json; charset=utf-8");
             note->close_after = true;
             return HandlerResponse::Handled;
         }

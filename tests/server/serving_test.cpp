@@ -473,6 +473,14 @@ TEST_P(Serving, BodiesAndHeadersAreRefusedAsSoonAsTheyAreTooLarge) {
             "Content-Type: application/json\r\n\r\n");
         EXPECT_EQ(parse_reply(socket.read_all()).status, 413);
     }
+    // A compressed body is refused before it is read: inflated it could be any size.
+    {
+        const Reply reply = ask(server.port(), "POST", "/api/v1/records",
+                                {"Authorization: Bearer " + token, "Content-Encoding: gzip"},
+                                std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8));
+        EXPECT_EQ(reply.status, 415);
+        EXPECT_EQ(error_of(reply), "압축된 요청 내용은 받지 않습니다.");
+    }
     // Headers: too many bytes, or too many lines.
     {
         Socket socket(OTHER, server.port());
