@@ -22,6 +22,8 @@ const FILES = [
   "./game/downloads.js",
   "./game/keyboard.js",
   "./game/bridge.js",
+  "./game/dialogs.js",
+  "./game/state_values.js",
   "./game/start_game_files.js",
   "./game/start_game.js",
   "./host.css",

@@ -15,6 +15,8 @@ const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 const RESIDENT_FILES = new Set([
   "index.html",
   "game/host.js",
+  "game/dialogs.js",
+  "game/downloads.js",
   "centre/pairing.js",
   "game/medicines.js",
   "game/slow_feedback.js",

@@ -1,13 +1,14 @@
-// The host page's side of the browser build: the drawing of the game's texts, menu and
-// dialogs from the state the game sends through its bridge (bridge.js,
-// window.__nobraGameUi), and the page's own controls. The screen's place and scale (with
-// the canvas metrics the game reads, window.__nobraCanvasMetrics) are layout.js's, the keys
-// keyboard.js's, the record files' downloads downloads.js's. Nothing of it runs before
+// The host page's side of the browser build: the game's screens drawn from the state the
+// game sends through its bridge (bridge.js, window.__nobraGameUi), the page's own controls
+// and the loading of the game. Its dialogs are dialogs.js's, the screen's place and scale
+// (with the canvas metrics the game reads, window.__nobraCanvasMetrics) layout.js's, the
+// keys keyboard.js's, the record files' downloads downloads.js's. Nothing of it runs before
 // start(), which start_game.js calls: it starts the page's other parts too (the medicine
 // list, the outbox, pairing, the records store), in that order, and joins them where they
 // meet.
 import { FACTS } from "../shared/facts.js";
 import { offerBridge } from "./bridge.js";
+import { DIALOG_HEADINGS, openDialogs } from "./dialogs.js";
 import { offerDownloads } from "./downloads.js";
 import { gameFiles, keptCopies } from "./game_files.js";
 import { listenToKeys } from "./keyboard.js";
@@ -18,6 +19,7 @@ import { outbox } from "../centre/outbox.js";
 import { pairing } from "../centre/pairing.js";
 import { records } from "../records/records.js";
 import { slowFeedback } from "./slow_feedback.js";
+import { asColor, asList, asNumber, asText } from "./state_values.js";
 
 function start() {
   const { gameCode, gameScript } = gameFiles();
@@ -31,14 +33,6 @@ function start() {
   records.start({ player: pairing.player });
 
 
-  // The game's guide text, line by line; the state the game sends carries only its title.
-  const GUIDE_LINES = FACTS.guideLines;
-  // The guide's line that calls its medicines made up, and what the page says in its place
-  // while the player's own list is played.
-  const INVENTED_LINE = GUIDE_LINES.find((line) => line.includes("지어낸")) || null;
-  const OWN_LIST_LINE = "지금 나오는 약은 직접 정해 둔 약 목록에서 가져왔어요.";
-  // Headings of the guide, shown larger.
-  const GUIDE_HEADINGS = new Set(FACTS.guideHeadings);
 
   const MESSAGES = {
     loading: "게임을 불러오고 있어요…",
@@ -68,13 +62,7 @@ function start() {
   const menu = byId("menu");
   const recordsCorner = byId("records");
   const recordsMessage = byId("records-message");
-  const backdrop = byId("backdrop");
   const dialog = byId("dialog");
-  const dialogKicker = byId("dialog-kicker");
-  const dialogTitle = byId("dialog-title");
-  const dialogBody = byId("dialog-body");
-  const dialogLines = byId("dialog-lines");
-  const guideText = byId("guide-text");
   const primaryButton = byId("dialog-primary");
   const secondaryButton = byId("dialog-secondary");
   const notice = byId("notice");
@@ -83,8 +71,6 @@ function start() {
   const guideButton = byId("guide-button");
   const stopButton = byId("stop-button");
   const confirmBackdrop = byId("confirm-backdrop");
-  const confirmStop = byId("confirm-stop");
-  const confirmCancel = byId("confirm-cancel");
   const announcer = byId("announce");
   const stage = byId("stage");
   const studyNextButton = byId("study-next");
@@ -94,8 +80,6 @@ function start() {
 
   // ---- What the page knows of the game beyond the state it is sent ----
 
-  // The page's own Korean heading for each kind of dialog the typed frame names.
-  const DIALOG_HEADINGS = { level_complete: "단계 완료", game_complete: "모두 완료", guide: "게임 안내" };
   // The typed frame's screens with the medicine list, and those with the answer buttons.
   const STUDY_SCREENS = new Set(["study", "question_study"]);
   const ANSWER_SCREENS = new Set(["question", "feedback"]);
@@ -152,15 +136,6 @@ function start() {
   loading.id = "loading";
   loading.textContent = MESSAGES.loading;
   frame.appendChild(loading);
-
-  // ---- Values taken from the game's state: anything malformed counts as empty ----
-
-  const asText = (value) => (typeof value === "string" ? value : "");
-  const asList = (value) => (Array.isArray(value) ? value.map(asText) : []);
-  const asNumber = (value, fallback) =>
-    typeof value === "number" && Number.isFinite(value) ? value : fallback;
-  const asColor = (value) =>
-    typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value) ? value : "";
 
   function showNotice(text) {
     notice.classList.remove("calm");
@@ -295,6 +270,16 @@ function start() {
 
   const layout = layOut({ canvas, frame, layer, hud, stopButton, publish });
   const { fitToViewport, placeStopButton, keepBelowTopBar } = layout;
+
+  // ---- Dialogs: the game's (its guide, a level's summary) and 그만하기's question ----
+
+  const { renderDialog, closeConfirm } = openDialogs({
+    showForHand,
+    touchWords,
+    focusCanvas,
+    sendAction,
+    guardPresses,
+  });
 
   // ---- Drawing the game's state ----
 
@@ -442,87 +427,6 @@ function start() {
 
   // One paragraph per guide line; a line indented with blanks carries on the line before
   // it, so the two flow together and wrap to the dialog's width.
-  function renderGuide() {
-    const paragraphs = [];
-    const ownList = medicines.current() !== null;
-    for (const guideLine of GUIDE_LINES) {
-      // The guide says its medicines are made up; a player's own list is not.
-      const line = ownList && guideLine === INVENTED_LINE ? OWN_LIST_LINE : guideLine;
-      const span = document.createElement("span");
-      span.className = "guide-line";
-      showForHand(span, line);
-      const previous = paragraphs[paragraphs.length - 1];
-      if (line.startsWith(" ") && previous) {
-        previous.append(span);
-        continue;
-      }
-      const paragraph = document.createElement("p");
-      paragraph.className = "guide-paragraph";
-      if (line === "") {
-        paragraph.classList.add("blank");
-      } else if (GUIDE_HEADINGS.has(line)) {
-        paragraph.classList.add("heading");
-      } else if (line.startsWith("- ")) {
-        paragraph.classList.add("bullet");
-      }
-      paragraph.append(span);
-      paragraphs.push(paragraph);
-    }
-    guideText.replaceChildren(...paragraphs);
-  }
-
-  let dialogKey = null;
-
-  // Returns whether a dialog has just opened or turned into another one.
-  function renderDialog(state, view) {
-    if (!state.modalVisible) {
-      backdrop.hidden = true;
-      dialogKey = null;
-      return false;
-    }
-    // The game's own label of the dialog stays in its state; the player reads Korean.
-    const kind = view.dialogKind;
-    const isGuide = kind === "guide";
-    const heading = Object.hasOwn(DIALOG_HEADINGS, kind) ? DIALOG_HEADINGS[kind] : "";
-    dialogKicker.textContent = heading;
-    // The guide's heading is its title already: said once.
-    dialogKicker.hidden = heading === "" || heading === asText(state.modalTitle);
-    dialogTitle.textContent = asText(state.modalTitle);
-    showForHand(
-      dialogBody,
-      asText(state.modalBody),
-      touchWords(asText(state.modalBody), kind, asText(state.primaryLabel)),
-    );
-    dialogLines.replaceChildren(
-      ...asList(state.modalLines).map((line) => {
-        const item = document.createElement("li");
-        item.textContent = line;
-        return item;
-      }),
-    );
-    // Drawn anew each time it opens: the medicines it speaks of may have changed.
-    if (isGuide && guideText.hidden) {
-      renderGuide();
-    }
-    guideText.hidden = !isGuide;
-    for (const [button, action, label] of [
-      [primaryButton, state.primaryAction, state.primaryLabel],
-      [secondaryButton, state.secondaryAction, state.secondaryLabel],
-    ]) {
-      button.dataset.action = asText(action);
-      button.textContent = asText(label);
-      button.hidden = !asText(action) || !asText(label);
-    }
-    backdrop.hidden = false;
-    const key = kind + "\n" + asText(state.modalKicker) + "\n" + dialogTitle.textContent;
-    if (key === dialogKey) {
-      return false;
-    }
-    dialogKey = key;
-    guideText.scrollTop = 0;
-    return true;
-  }
-
   // Read out politely: the medicine list when it appears, a question with its answers.
   let announceTimer = 0;
 
@@ -878,36 +782,6 @@ function start() {
   for (const button of [primaryButton, secondaryButton]) {
     button.addEventListener("click", () => sendAction(button.dataset.action));
   }
-
-  // ---- Stopping a level ----
-
-  function openConfirm() {
-    if (!confirmBackdrop.hidden) {
-      return;
-    }
-    confirmBackdrop.hidden = false;
-    confirmCancel.focus({ preventScroll: true });
-  }
-
-  function closeConfirm(backToGame) {
-    if (confirmBackdrop.hidden) {
-      return;
-    }
-    confirmBackdrop.hidden = true;
-    if (backToGame) {
-      focusCanvas();
-    }
-  }
-
-  stopButton.addEventListener("click", openConfirm);
-  confirmStop.addEventListener("click", () => {
-    closeConfirm(false);
-    sendAction("stop");
-  });
-  confirmCancel.addEventListener("click", () => {
-    closeConfirm(true);
-    guardPresses();
-  });
 
   // ---- The keyboard ----
 
