@@ -496,3 +496,82 @@ test("a recovered stopped copy, then the session's own record: the server keeps 
     await tablet.close();
   }
 });
+
+// An older tablet's browser without Web Locks, with a clock a test can move: its tabs tell
+// each other they live by the time they last said so.
+function oldTabletWithMovableClock() {
+  delete Navigator.prototype.locks;
+  const realNow = Date.now.bind(Date);
+  Date.now = () => realNow() + Number(localStorage.getItem("test-clock-moved-ms") || 0);
+}
+
+test("a game's tab taken for gone on a centre tablet: its recovered copy, then its own record, once on the server and once on the tablet", { skip }, async () => {
+  const HOUR_MS = 60 * 60 * 1000;
+  const player = await centre.addPlayer("한결");
+  const tablet = await openBrowser(DESKTOP);
+  try {
+    await tablet.context.addInitScript(oldTabletWithMovableClock);
+    const tabA = tablet.page;
+    await pair(tabA, await centre.pairCode());
+    await tabA.locator(".who-name").first().waitFor();
+    await readTheScreen(tabA);
+    await tabA.locator(".who-name", { hasText: "한결" }).click();
+    await readTheScreen(tabA);
+    await tabA.locator("#start-button").click();
+    await studyThenQuestion(tabA);
+    await answerQuestions(tabA, 2);
+    // The night passes with tab A behind; a tab opened in the morning takes it for gone and
+    // writes its game as a recovered stopped copy, which goes to the server.
+    await tabA.evaluate((ms) => localStorage.setItem("test-clock-moved-ms", String(ms)), 13 * HOUR_MS);
+    await tabA.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+    const tabB = await tablet.context.newPage();
+    await tabB.goto(centre.url);
+    await tabB.locator("#menu").waitFor({ state: "visible", timeout: 20000 });
+    await tabB.evaluate((ms) => {
+      for (const key of Object.keys(localStorage)) {
+        if (key.startsWith("byeorisom-alive:")) {
+          localStorage.setItem(key, String(Date.now() - ms));
+        }
+      }
+    }, 13 * HOUR_MS);
+    await tabB.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+    const answered = (row) => Number(row.correct_actions) + Number(row.wrong_actions);
+    await waitFor(
+      () => sessionsOf(player),
+      (rows) => rows.length === 1 && answered(rows[0]) === 2,
+      { what: "the recovered copy on the server" },
+    );
+
+    // She goes on in tab A: its own record takes the copy's place on both.
+    await tabA.bringToFront();
+    await tabA.waitForFunction(
+      (line) =>
+        [...document.querySelectorAll("#hud-left > div")][1]?.textContent === line &&
+        document.getElementById("toast").textContent === "",
+      questionLine(3),
+    );
+    const option = await tabA.locator(".option").first().boundingBox();
+    await tabA.mouse.click(option.x + option.width / 2, option.y + option.height / 2);
+    await tabA.waitForFunction((texts) => texts.includes(document.getElementById("toast").textContent), FEEDBACK);
+    await tabA.locator("#canvas").focus();
+    await tabA.keyboard.press("Escape");
+    await tabA.locator("#menu").waitFor({ state: "visible" });
+    const rows = await waitFor(
+      () => sessionsOf(player),
+      (got) => got.length === 1 && answered(got[0]) === 3,
+      { what: "the session's own record on the server" },
+    );
+    assert.equal(rows.length, 1);
+    for (const tab of [tabA, tabB]) {
+      const local = csvRows(await tab.evaluate((file) => window.ByeorisomRecords.readFile(file), SESSION_FILE));
+      assert.deepEqual(
+        local.filter((row) => row.started_at === rows[0].started_at).map(answered),
+        [3],
+      );
+    }
+    assert.deepEqual(tablet.errors, []);
+  } finally {
+    await tablet.close();
+  }
+});
+
