@@ -23,6 +23,8 @@
 #include <optional>
 #include <sstream>
 
+#include "static_files.hpp"
+
 namespace byeorisom::server {
 
 namespace {
@@ -387,8 +389,10 @@ class Listener::RequestStream final : public httplib::Stream {
                                    "\r\nCache-Control: no-store"
                                    "\r\nX-Content-Type-Options: nosniff"
                                    "\r\nConnection: close"
-                                   "\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\n\r\n" + body;
+                                   "\r\nDate: " +
+                                   http_date(std::time(nullptr)) +
+                                   "\r\nContent-Length: " + std::to_string(body.size()) +
+                                   "\r\n\r\n" + body;
         send_all(answer.data(), answer.size(), Clock::now() + std::chrono::seconds(2));
         linger();
     }
@@ -610,6 +614,16 @@ Listener::Listener(ConnectionLimits limits)
         return HandlerResponse::Unhandled;
     });
     set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // Caches and proxies age what they keep by the answer's own clock.
+        if (!res.has_header("Date")) {
+            res.set_header("Date", http_date(std::time(nullptr)));
+        }
+        // A 304 has no body, and a length it gives must be that of the body a 200 would send:
+        // the library writes "0" for every empty answer, which a cache that takes the 304's
+        // headers into the copy it keeps would read as an empty file.
+        if (res.status == 304) {
+            res.headers.erase("Content-Length");
+        }
         if (RequestNote* note = current_note()) {
             note->status = res.status;
             if (res.status == 413) {

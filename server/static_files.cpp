@@ -86,19 +86,6 @@ bool inside(const std::string& root, const std::string& path) {
     return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
 }
 
-std::string http_date(std::time_t seconds) {
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char text[40];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday],
-                  utc.tm_mday, months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
-                  utc.tm_sec);
-    return text;
-}
-
 std::optional<std::time_t> parse_http_date(const std::string& text) {
     std::tm utc{};
     const char* end = ::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &utc);
@@ -211,6 +198,19 @@ struct Variant {
 };
 
 }  // namespace
+
+std::string http_date(std::time_t seconds) {
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday],
+                  utc.tm_mday, months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec);
+    return text;
+}
 
 StaticFiles::StaticFiles(std::string web_dir, std::vector<std::string> protected_files)
     : root_(real_path(web_dir)), protected_files_(std::move(protected_files)) {}

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class StaticFiles {
     std::string root_;  // the folder's real path, without a trailing slash
     std::vector<std::string> protected_files_;
 };
+
+// `seconds` as HTTP writes a time ("Sun, 03 Jan 2027 02:10:15 GMT").
+std::string http_date(std::time_t seconds);
 
 // The one line saying why `database_url` may not be used with `web_dir` (the SQLite file or
 // its folder lies inside the web folder), or empty when it may.

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -279,6 +280,17 @@ TEST_P(Serving, TheWebFoldersFilesGoAsTheirCompressedCopiesWithValidatorsAndRang
     const Reply again = ask(port, "GET", "/game.js", {"If-None-Match: " + first.header("etag")});
     EXPECT_EQ(again.status, 304);
     EXPECT_TRUE(again.body.empty());
+    // A length on a 304 would be taken for the kept file's: "0" would empty it.
+    EXPECT_EQ(again.headers.count("content-length"), 0U) << again.header("content-length");
+    // Every answer carries the server's clock, by which caches age what they keep.
+    for (const Reply& reply :
+         {first, again, ask(port, "GET", "/missing.js"), ask(port, "GET", "/api/v1/health")}) {
+        std::tm date{};
+        const std::string text = reply.header("date");
+        const char* end = ::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &date);
+        ASSERT_TRUE(end && *end == '\0') << reply.status << " Date: " << text;
+        EXPECT_LT(std::abs(::timegm(&date) - std::time(nullptr)), 60) << text;
+    }
     EXPECT_EQ(ask(port, "GET", "/game.js", {"If-Modified-Since: " + first.header("last-modified")})
                   .status,
               304);
