@@ -8,11 +8,20 @@
 //   node bench/browser_bench.mjs [--loads N] [--web DIR] [--game DIR] [--before DIR]
 //                                [--idle-seconds S] [--profile] [--throttle RATE]
 //                                [--start-only]
+//   node bench/browser_bench.mjs --serve NAME=URL[,NAME=URL...] [--pid NAME=PID] [--loads N]
+//                                [--tablets N]
 // --game serves byeorisom.js and byeorisom.wasm from another build folder than web/;
 // --before DIR measures the busy shares and frame rates of a second build too (a web/
 // folder with its own page and game), in the same run; --profile adds where the main
 // thread's time goes on an idle question.
+// --serve measures servers already running instead (the records server and nginx): for each,
+// a first visit's bytes on the wire (headers too, through a counting proxy) against the gzip
+// -9 size of the distinct files it fetched; cold starts with the CPU slowed, taken from the
+// servers in turn; and N fresh tablets loading the page at once, with the resident memory of
+// the process given by --pid sampled while they load.
+import { readFileSync } from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import { readFile, stat } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
@@ -41,6 +50,18 @@ const RATES_HZ = [60, 75, 90, 120, 144];
 const THROTTLE_RATE = Number(option("--throttle", "4"));
 // Only the first visit's bytes and the slowed start (for trying out link settings).
 const START_ONLY = process.argv.includes("--start-only");
+// NAME=URL pairs, in the order given.
+const SERVE = option("--serve", "")
+  ? option("--serve", "")
+      .split(",")
+      .map((pair) => pair.split(/=(.*)/s).slice(0, 2))
+  : [];
+const SERVE_PIDS = Object.fromEntries(
+  process.argv
+    .flatMap((arg, at) => (arg === "--pid" ? [process.argv[at + 1]] : []))
+    .map((pair) => pair.split("=")),
+);
+const TABLETS = Number(option("--tablets", "32"));
 const STUDY_LINE = "복약 규칙을 외워 두세요.";
 
 const MIME_TYPES = {
@@ -140,17 +161,7 @@ async function firstVisitBytes(browser, root, gameRoot) {
     const page = await context.newPage();
     await page.goto(server.url);
     await page.locator("#menu").waitFor({ state: "visible", timeout: LOAD_TIMEOUT_MS });
-    await page.waitForFunction(
-      async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        if (!registration || !registration.active) return false;
-        const cache = await caches.open("byeorisom-v1");
-        const kept = (await cache.keys()).map((request) => new URL(request.url).pathname);
-        return kept.includes("/byeorisom.wasm") && kept.includes("/byeorisom.js");
-      },
-      null,
-      { timeout: LOAD_TIMEOUT_MS, polling: 250 },
-    );
+    await waitUntilKept(page);
     // Anything still on its way.
     await sleep(1000);
     const filesBytes = [...server.sent.files.values()].reduce((a, b) => a + b, 0);
@@ -210,48 +221,224 @@ function recordStartPhases() {
   });
 }
 
-// Cold starts with the CPU slowed `THROTTLE_RATE` times: the medians of when each step was
-// done, from navigation start (the game's script and code downloaded, its code compiled,
-// instantiated, and the first state drawn by the page).
-async function slowedStart(browser, url, loads) {
-  const runs = [];
-  for (let i = 0; i < loads; ++i) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    await context.addInitScript(recordStartPhases);
-    const page = await context.newPage();
-    const client = await context.newCDPSession(page);
-    await client.send("Emulation.setCPUThrottlingRate", { rate: THROTTLE_RATE });
-    await page.goto(url, { waitUntil: "commit" });
-    await page.waitForFunction(() => window.__benchPhases.first_state !== undefined, null, {
-      timeout: LOAD_TIMEOUT_MS * 2,
-    });
-    runs.push(
-      await page.evaluate(() => {
-        const ended = (name) => {
-          const entry = performance
-            .getEntriesByType("resource")
-            .find((e) => new URL(e.name).pathname.endsWith("/" + name));
-          return entry ? entry.responseEnd : null;
-        };
-        const navigation = performance.getEntriesByType("navigation")[0];
-        return {
-          page_parsed: navigation ? navigation.domContentLoadedEventEnd : null,
-          script_downloaded: ended("byeorisom.js"),
-          code_downloaded: ended("byeorisom.wasm"),
-          ...window.__benchPhases,
-        };
-      }),
-    );
-    await client.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-    await context.close();
-  }
+// One cold start with the CPU slowed `THROTTLE_RATE` times: when each step was done, from
+// navigation start (the game's script and code downloaded, its code compiled, instantiated,
+// and the first state drawn by the page).
+async function slowedStartOnce(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await context.addInitScript(recordStartPhases);
+  const page = await context.newPage();
+  const client = await context.newCDPSession(page);
+  await client.send("Emulation.setCPUThrottlingRate", { rate: THROTTLE_RATE });
+  await page.goto(url, { waitUntil: "commit" });
+  await page.waitForFunction(() => window.__benchPhases.first_state !== undefined, null, {
+    timeout: LOAD_TIMEOUT_MS * 2,
+  });
+  const run = await page.evaluate(() => {
+    const ended = (name) => {
+      const entry = performance
+        .getEntriesByType("resource")
+        .find((e) => new URL(e.name).pathname.endsWith("/" + name));
+      return entry ? entry.responseEnd : null;
+    };
+    const navigation = performance.getEntriesByType("navigation")[0];
+    return {
+      page_parsed: navigation ? navigation.domContentLoadedEventEnd : null,
+      script_downloaded: ended("byeorisom.js"),
+      code_downloaded: ended("byeorisom.wasm"),
+      ...window.__benchPhases,
+    };
+  });
+  await client.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  await context.close();
+  return run;
+}
+
+// The medians of each step over several slowed starts.
+function startMedians(runs) {
   const keys = [...new Set(runs.flatMap((run) => Object.keys(run)))];
   const medians = {};
   for (const key of keys) {
     const values = runs.map((run) => run[key]).filter((v) => typeof v === "number");
     if (values.length > 0) medians[key] = +median(values).toFixed(0);
   }
-  return { throttle: THROTTLE_RATE, loads, medians, first_state_ms: runs.map((r) => +r.first_state.toFixed(0)) };
+  return {
+    throttle: THROTTLE_RATE,
+    loads: runs.length,
+    medians,
+    first_state_ms: runs.map((r) => +r.first_state.toFixed(0)),
+  };
+}
+
+async function slowedStart(browser, url, loads) {
+  const runs = [];
+  for (let i = 0; i < loads; ++i) {
+    runs.push(await slowedStartOnce(browser, url));
+  }
+  return startMedians(runs);
+}
+
+// A proxy in front of `upstream` that counts every byte the server sends back (headers
+// too) and notes the path of every request made through it.
+async function countingProxy(upstream) {
+  const target = new URL(upstream);
+  const sent = { bytes: 0, requests: 0, paths: new Set() };
+  const sockets = new Set();
+  const proxy = net.createServer((client) => {
+    const server = net.connect(Number(target.port), target.hostname);
+    sockets.add(client).add(server);
+    let pending = "";
+    client.on("data", (chunk) => {
+      pending += chunk.toString("latin1");
+      const lines = pending.split("\r\n");
+      pending = lines.pop().slice(-8192);
+      for (const line of lines) {
+        const request = /^(?:GET|HEAD|POST|PUT|PATCH|DELETE|OPTIONS) (\S+) HTTP\/1\.[01]$/.exec(line);
+        if (request) {
+          sent.requests++;
+          sent.paths.add(new URL(request[1], upstream).pathname);
+        }
+      }
+      server.write(chunk);
+    });
+    server.on("data", (chunk) => {
+      sent.bytes += chunk.length;
+      client.write(chunk);
+    });
+    client.on("end", () => server.end());
+    server.on("end", () => client.end());
+    const drop = () => {
+      client.destroy();
+      server.destroy();
+      sockets.delete(client);
+      sockets.delete(server);
+    };
+    for (const socket of [client, server]) {
+      socket.on("error", drop);
+      socket.on("close", drop);
+    }
+  });
+  await new Promise((resolve) => proxy.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${proxy.address().port}/`,
+    sent,
+    close: () =>
+      new Promise((resolve) => {
+        for (const socket of sockets) socket.destroy();
+        proxy.close(resolve);
+      }),
+  };
+}
+
+// Waits until the page's worker keeps the game for the next visit without a network.
+async function waitUntilKept(page) {
+  await page.waitForFunction(
+    async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (!registration || !registration.active) return false;
+      const cache = await caches.open("byeorisom-v1");
+      const kept = (await cache.keys()).map((request) => new URL(request.url).pathname);
+      return kept.includes("/byeorisom.wasm") && kept.includes("/byeorisom.js");
+    },
+    null,
+    { timeout: LOAD_TIMEOUT_MS, polling: 250 },
+  );
+}
+
+// One first visit of a fresh browser profile through a server already running, left until
+// its worker has kept the game: every byte the server sent, against the gzip -9 size of the
+// distinct files of the web folder it was asked for.
+async function firstVisitThrough(browser, url) {
+  const proxy = await countingProxy(url);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(proxy.url);
+    await page.locator("#menu").waitFor({ state: "visible", timeout: LOAD_TIMEOUT_MS });
+    await waitUntilKept(page);
+    // Anything still on its way.
+    await sleep(1000);
+    let filesBytes = 0;
+    let gzipBytes = 0;
+    let files = 0;
+    for (const urlPath of proxy.sent.paths) {
+      const file = path.join(WEB_ROOT, urlPath === "/" ? "index.html" : urlPath);
+      const info = await stat(file).catch(() => null);
+      if (!info || !info.isFile() || !file.startsWith(WEB_ROOT + path.sep)) continue;
+      const bytes = await readFile(file);
+      files++;
+      filesBytes += bytes.length;
+      gzipBytes += gzipSync(bytes, { level: 9 }).length;
+    }
+    return {
+      bytes_sent: proxy.sent.bytes,
+      requests: proxy.sent.requests,
+      files,
+      files_bytes: filesBytes,
+      files_gzip9_bytes: gzipBytes,
+      ratio_to_gzip9: +(proxy.sent.bytes / gzipBytes).toFixed(3),
+    };
+  } finally {
+    await context.close();
+    await proxy.close();
+  }
+}
+
+function residentBytes(pid, field) {
+  const status = readFileSync(`/proc/${pid}/status`, "utf8");
+  const found = new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(status);
+  return found ? Number(found[1]) * 1024 : null;
+}
+
+// `TABLETS` fresh tablets (each a fresh browser context: nothing cached, no worker) load the
+// page at once, until each shows its start button and a moment more for their workers'
+// downloads; the resident memory of `pid` before, at its highest while they load (sampled
+// every 10 ms) and after.
+async function tabletsAtOnce(browser, url, pid) {
+  const memory = pid ? { before_bytes: residentBytes(pid, "VmRSS") } : null;
+  let peak = memory ? memory.before_bytes : 0;
+  const sampler = pid
+    ? setInterval(() => {
+        peak = Math.max(peak, residentBytes(pid, "VmRSS") || 0);
+      }, 10)
+    : null;
+  const contexts = await Promise.all(
+    Array.from({ length: TABLETS }, () =>
+      browser.newContext({ viewport: { width: 1280, height: 800 } }),
+    ),
+  );
+  try {
+    const started = performance.now();
+    const shown = await Promise.all(
+      contexts.map(async (context) => {
+        await context.addInitScript(recordStartPhases);
+        const page = await context.newPage();
+        await page.goto(url, { waitUntil: "commit" });
+        await page.waitForFunction(() => window.__benchPhases.first_state !== undefined, null, {
+          timeout: LOAD_TIMEOUT_MS * 4,
+        });
+        return page.evaluate(() => window.__benchPhases.first_state);
+      }),
+    );
+    const allShown = performance.now() - started;
+    await sleep(2000);
+    const result = {
+      tablets: TABLETS,
+      first_state_median_ms: +median(shown).toFixed(0),
+      all_shown_ms: +allShown.toFixed(0),
+    };
+    if (memory) {
+      clearInterval(sampler);
+      memory.peak_sampled_bytes = Math.max(peak, residentBytes(pid, "VmRSS"));
+      memory.after_bytes = residentBytes(pid, "VmRSS");
+      memory.high_water_bytes = residentBytes(pid, "VmHWM");
+      result.memory = memory;
+    }
+    return result;
+  } finally {
+    if (sampler) clearInterval(sampler);
+    await Promise.all(contexts.map((context) => context.close()));
+  }
 }
 
 // Runs in the page before its own scripts: the bridge object the host page publishes is
@@ -443,6 +630,37 @@ async function bareLoopShare(browser) {
   const share = await busyShare(client);
   await context.close();
   return share;
+}
+
+if (SERVE.length > 0) {
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+  const out = { chromium_version: browser.version(), web_root: WEB_ROOT, servers: {} };
+  try {
+    for (const [name, url] of SERVE) {
+      out.servers[name] = { url, tablets_at_once: await tabletsAtOnce(browser, url, SERVE_PIDS[name]) };
+    }
+    for (const [name, url] of SERVE) {
+      out.servers[name].first_visit = await firstVisitThrough(browser, url);
+    }
+    // The servers in turn, so each sees the machine as the other does.
+    const runs = Object.fromEntries(SERVE.map(([name]) => [name, []]));
+    for (let i = 0; i < LOADS; ++i) {
+      for (const [name, url] of SERVE) {
+        runs[name].push(await slowedStartOnce(browser, url));
+      }
+    }
+    for (const [name] of SERVE) {
+      out.servers[name].slowed_start = startMedians(runs[name]);
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(JSON.stringify(out));
+  process.exit(0);
 }
 
 const sizes = await fileSizes(GAME_FILES);

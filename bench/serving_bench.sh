@@ -28,8 +28,8 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--before BUILD_DIR] [--quick]" >&2; exit 2 ;;
   esac
 done
-if [ "$quick" = 1 ]; then seconds=2 idle_seconds=5 idle_rounds=1 lighthouse_runs=1
-else seconds=5 idle_seconds=15 idle_rounds=3 lighthouse_runs=3; fi
+if [ "$quick" = 1 ]; then seconds=2 idle_seconds=5 idle_rounds=1 lighthouse_runs=1 start_loads=3
+else seconds=5 idle_seconds=15 idle_rounds=3 lighthouse_runs=5 start_loads=9; fi
 export seconds
 
 connections=(1 16 64 256)
@@ -208,6 +208,15 @@ for run in $(seq "$lighthouse_runs"); do
   lighthouse server "http://127.0.0.1:$port/" "$run"
   lighthouse nginx "http://127.0.0.1:$nginx_port/" "$run"
 done
+kill "$server_pid"
+wait "$server_pid" || true
+
+echo "== a first visit, 32 tablets at once and the slowed start, through the server and nginx"
+# A fresh server, so its memory before the tablets is that of a server that has just started.
+start_server "$build/server/byeorisom-server" "sqlite:$disk/tablets.sqlite3"
+node bench/browser_bench.mjs --serve "server=http://127.0.0.1:$port/,nginx=http://127.0.0.1:$nginx_port/" \
+  --pid "server=$server_pid" --tablets 32 --loads "$start_loads" >"$results/browser_serve.json" ||
+  rm -f "$results/browser_serve.json"
 kill "$server_pid"
 wait "$server_pid" || true
 

@@ -140,15 +140,50 @@ for name in ("server", "nginx"):
     if reports:
         lighthouse[name] = {key: statistics.median(r[key] for r in reports) for key in reports[0]}
         lighthouse[name]["runs"] = len(reports)
+        lighthouse[name]["scores"] = [f"{r['score']:.0f}" for r in reports]
 if "server" in lighthouse and "nginx" in lighthouse:
     s, n = lighthouse["server"], lighthouse["nginx"]
-    rows.append((f"Lighthouse mobile, game page: performance score (median of {s['runs']})",
+    rows.append((f"Lighthouse mobile, game page: performance score (median of {s['runs']}, in "
+                 f"turn: server {', '.join(s['scores'])}; nginx {', '.join(n['scores'])})",
                  f"{s['score']:.0f}", f"{n['score']:.0f} (nginx)", ratio(s["score"], n["score"]),
                  "≥ nginx's", met(s["score"] >= n["score"])))
     rows.append(("Lighthouse: largest contentful paint", f"{s['lcp']:.2f} s", f"{n['lcp']:.2f} s",
                  ratio(s["lcp"], n["lcp"]), "", ""))
     rows.append(("Lighthouse: bytes sent", f"{s['bytes']:.3f} MB", f"{n['bytes']:.3f} MB",
                  ratio(s["bytes"], n["bytes"]), "", ""))
+
+served = load("browser_serve.json")
+if served:
+    server, nginx = served["servers"].get("server", {}), served["servers"].get("nginx", {})
+    for name, label in (("server", "the server"), ("nginx", "nginx")):
+        visit = served["servers"].get(name, {}).get("first_visit")
+        if visit:
+            rows.append((f"first visit through {label}: bytes on the wire, headers too ({visit['requests']} "
+                         f"requests), against the `gzip -9` size of the {visit['files']} files fetched",
+                         f"{visit['bytes_sent'] / 1e6:.3f} MB", f"{visit['files_gzip9_bytes'] / 1e6:.3f} MB",
+                         f"{visit['ratio_to_gzip9']:.2f}", "≤ 1.05" if name == "server" else "",
+                         met(visit["ratio_to_gzip9"] <= 1.05) if name == "server" else ""))
+    tablets = server.get("tablets_at_once", {})
+    memory = tablets.get("memory")
+    if memory:
+        rows.append((f"{tablets['tablets']} fresh tablets loading at once: the server's resident memory "
+                     f"at its highest (sampled every 10 ms; before {memory['before_bytes'] / 2**20:.1f} MiB, "
+                     f"after {memory['after_bytes'] / 2**20:.1f} MiB)",
+                     f"{memory['peak_sampled_bytes'] / 2**20:.1f} MiB", "", "", "< 64 MB",
+                     met(memory["peak_sampled_bytes"] < 64e6)))
+        rows.append((f"{tablets['tablets']} tablets at once: the last start button shown, server against nginx",
+                     f"{tablets['all_shown_ms']:,} ms",
+                     f"{nginx.get('tablets_at_once', {}).get('all_shown_ms', 0):,} ms",
+                     ratio(tablets["all_shown_ms"], nginx.get("tablets_at_once", {}).get("all_shown_ms")),
+                     "", ""))
+    a, b = server.get("slowed_start"), nginx.get("slowed_start")
+    if a and b:
+        first, second = a["medians"]["first_state"], b["medians"]["first_state"]
+        rows.append((f"start with the CPU slowed {a['throttle']} times, the start button usable (median of "
+                     f"{a['loads']}, in turn: server {', '.join(map(str, a['first_state_ms']))}; nginx "
+                     f"{', '.join(map(str, b['first_state_ms']))} ms)",
+                     f"{first:,} ms", f"{second:,} ms (nginx)", ratio(first, second), "≤ 1.10",
+                     met(first / second <= 1.10)))
 
 idle = load("desktop_idle.json")
 if idle:
