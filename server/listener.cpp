@@ -629,6 +629,13 @@ Listener::Listener(ConnectionLimits limits)
             if (res.status == 413) {
                 note->close_after = true;
             }
+            // The client may open its next connection as soon as it has read this answer,
+            // before this one is closed: its place is free from now on, or a client that
+            // keeps within its share would find its new connection refused.
+            if ((note->closing || note->close_after) && note->last_answer) {
+                note->last_answer();
+                note->last_answer = nullptr;
+            }
         }
         (void)req;
     });
@@ -741,9 +748,14 @@ bool Listener::serve(Connection& connection) {
         }
         bool closed = false;
         const bool last = connection.served + 1 >= limits_.requests_per_connection;
+        note.last_answer = [this, &connection] { release_place(connection); };
         const bool answered =
-            process_request(stream, last, closed, [&stream, &note](httplib::Request& req) {
+            process_request(stream, last, closed, [&stream, &note, last](httplib::Request& req) {
                 stream.headers_read();
+                std::string wanted = req.get_header_value("Connection");
+                std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                note.closing = last || wanted.find("close") != std::string::npos;
                 // A request that gives neither a length nor chunks has no body (as `curl -X
                 // POST` sends one); the library would otherwise wait for the connection to
                 // close, and answer only when the body's time ran out.
@@ -782,7 +794,7 @@ bool Listener::serve(Connection& connection) {
         if (note.close_after && !stream.broken()) {
             stream.linger();
         }
-        if (!answered || closed || last || stream.broken() || note.close_after) {
+        if (!answered || closed || last || stream.broken() || note.close_after || note.closing) {
             return false;
         }
     }
@@ -793,8 +805,23 @@ void Listener::close_connection(const Connection& connection) {
     ::close(connection.fd);
     std::lock_guard lock(mutex_);
     const auto found = addresses_.find(connection.address);
-    if (found != addresses_.end() && --found->second.open == 0 && found->second.busy == 0) {
+    if (found == addresses_.end()) {
+        return;
+    }
+    if (connection.counted) {
+        --found->second.open;
+    }
+    if (found->second.open == 0 && found->second.busy == 0) {
         addresses_.erase(found);
+    }
+}
+
+void Listener::release_place(Connection& connection) {
+    std::lock_guard lock(mutex_);
+    const auto found = addresses_.find(connection.address);
+    if (connection.counted && found != addresses_.end()) {
+        --found->second.open;
+        connection.counted = false;
     }
 }
 

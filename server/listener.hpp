@@ -66,6 +66,10 @@ class Listener : public httplib::Server {
         std::string accept_encoding;  // taken off the request, for the web folder's files
         std::string range;            // the same: only a web file's answer has a range
         bool close_after = false;
+        bool closing = false;  // the connection takes no request after this one
+        // Gives up the connection's place among its address's open ones, once its last
+        // answer is about to be written.
+        std::function<void()> last_answer;
     };
     // The note of the request being answered on this thread, or nullptr outside one.
     RequestNote* current_note();
@@ -82,6 +86,7 @@ class Listener : public httplib::Server {
         int port = 0;
         std::size_t served = 0;
         bool fresh = true;
+        bool counted = true;  // holds a place among its address's open connections
     };
     struct AddressShare {
         std::size_t open = 0;
@@ -100,6 +105,8 @@ class Listener : public httplib::Server {
     // for its next request, false when it is closed.
     bool serve(Connection& connection);
     void close_connection(const Connection& connection);
+    // The connection no longer counts against its address's open connections.
+    void release_place(Connection& connection);
     void drain();
     void log_request(const RequestNote& note, std::chrono::steady_clock::time_point started);
 

@@ -450,6 +450,23 @@ TEST_P(Serving, ARequestThatStopsHalfWayAndAConnectionThatSendsNothingAreLetGo) 
     EXPECT_EQ(ask(server.port(), "GET", "/api/v1/health").status, 200);
 }
 
+TEST_P(Serving, AConnectionsLastAnswerLeavesItsPlaceToTheNextOne) {
+    const ServerProcess server(database_, options());
+    // One address at its share of open connections, the last of them refused (a body too
+    // large): the server still reads what that client sends for a moment before it closes.
+    std::vector<std::unique_ptr<Socket>> idle;
+    for (int i = 0; i < 255; ++i) {
+        idle.push_back(std::make_unique<Socket>(OTHER, server.port()));
+    }
+    Socket refused(OTHER, server.port());
+    refused.send(
+        "POST /api/v1/records HTTP/1.1\r\nHost: x\r\nContent-Length: 209715200\r\n"
+        "Content-Type: application/json\r\n\r\n");
+    ASSERT_EQ(parse_reply(refused.read_all()).status, 413);
+    // Having read that answer, the client opens its next connection at once: answered.
+    EXPECT_EQ(ask(server.port(), "GET", "/api/v1/health", {}, "", OTHER).status, 200);
+}
+
 TEST_P(Serving, BodiesAndHeadersAreRefusedAsSoonAsTheyAreTooLarge) {
     const ServerProcess server(database_, options());
     const std::string token = pair(server);
