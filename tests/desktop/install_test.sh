@@ -23,6 +23,24 @@ for file in report.html report.bundle.js report.css; do
   check "installed: the caregiver's report ($file)" test -f "$prefix/share/doc/byeorisom/$file"
 done
 
+# The records server's copy of web/: every file the page worker keeps, the game and its font,
+# and every other file of web/ the pages may load (the browser build's files only once built).
+if [ -x "$prefix/bin/byeorisom-server" ]; then
+  source_web=$(cd "$(dirname "$0")/../../web" && pwd)
+  installed_web=$prefix/share/byeorisom/web
+  page_files=$(sed -n 's|^ *"\./\([^"]\+\)",$|\1|p' "$source_web/sw.js")
+  check "the page worker's file list is read" test -n "$page_files"
+  wanted=$({
+    printf '%s\n' $page_files byeorisom.js byeorisom.wasm korean.otf korean.otf.LICENSE.txt
+    cd "$source_web" && find . -type f ! -name package.json -printf '%P\n'
+  } | sort -u)
+  missing=()
+  for file in $wanted; do
+    if [ -f "$source_web/$file" ] && [ ! -f "$installed_web/$file" ]; then missing+=("$file"); fi
+  done
+  check "installed: the server's web files (missing: ${missing[*]:-none})" test "${#missing[@]}" = 0
+fi
+
 start_game "$prefix/bin/byeorisom"
 on_menu
 press space   # new game
