@@ -492,10 +492,11 @@ struct RecordsServer::Impl {
         const std::string name = checked(checked_player_name(string_member(body, "name")));
         const std::string note =
             checked(checked_player_note(optional_string(body, "note").value_or("")));
-        if (const auto other = call.storage().same_name(name, note)) {
-            refuse(409, same_name_problem(*other, !note.empty()));
+        const Storage::NamedPlayer added = call.storage().add_named_player(name, {}, note);
+        if (added.same_name) {
+            refuse(409, same_name_problem(*added.same_name, !note.empty()));
         }
-        const std::int64_t id = call.storage().add_player(name, {}, note).value();
+        const std::int64_t id = added.id.value();
         record_access(call, action::ADD_PLAYER, id);
         send_json(call.res, 201, {{"id", id}, {"name", name}, {"note", note}});
     }
@@ -529,14 +530,13 @@ struct RecordsServer::Impl {
         if (!before) {
             refuse(404, text::NOT_FOUND);
         }
-        if (name || note) {
-            const std::string new_note = note.value_or(before->note);
-            if (const auto other =
-                    call.storage().same_name(name.value_or(before->name), new_note, id)) {
-                refuse(409, same_name_problem(*other, !new_note.empty()));
-            }
+        const Storage::NamedPlayer changed =
+            call.storage().change_named_player(id, name, archived, slow_feedback, note);
+        if (changed.same_name) {
+            refuse(409,
+                   same_name_problem(*changed.same_name, !note.value_or(before->note).empty()));
         }
-        if (!call.storage().update_player(id, name, archived, slow_feedback, note)) {
+        if (!changed.id) {
             refuse(404, text::NOT_FOUND);
         }
         record_access(call, action::CHANGE_PLAYER, id);

@@ -57,6 +57,10 @@ class Connection {
     // ROLLBACK.
     virtual void begin_write() = 0;
     virtual void end_write() {}
+    // Inside a write transaction: no other connection writes to `table` (one of the schema's
+    // own names, never outside input) until it ends, while readers go on. SQLite's write
+    // lock from begin_write() already excludes every other writer, so only PostgreSQL locks.
+    virtual void exclude_writers(std::string_view /*table*/) {}
     // Held while the schema is brought up to date, so two processes starting together on one
     // database migrate it once.
     virtual void lock_schema() = 0;

@@ -395,15 +395,15 @@ int add_player(const std::vector<std::string>& raw) {
     const auto pool = open_database("add-player", args);
     auto connection = pool->acquire();
     Storage storage(*connection);
-    if (const auto other = storage.same_name(name.value, note.value)) {
-        fail(EXIT_REFUSED,
-             "byeorisom-server add-player: " + same_name_problem(*other, !note.value.empty()));
+    const Storage::NamedPlayer added = storage.add_named_player(name.value, caregivers, note.value);
+    if (added.same_name) {
+        fail(EXIT_REFUSED, "byeorisom-server add-player: " +
+                               same_name_problem(*added.same_name, !note.value.empty()));
     }
-    const auto id = storage.add_player(name.value, caregivers, note.value);
-    if (!id) {
+    if (!added.id) {
         fail(EXIT_REFUSED, "byeorisom-server add-player: 없는 보호자 아이디가 있습니다");
     }
-    std::cout << *id << '\n';
+    std::cout << *added.id << '\n';
     return 0;
 }
 

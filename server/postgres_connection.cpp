@@ -132,6 +132,11 @@ class PostgresConnection final : public Connection {
     }
 
     void begin_write() override { run("BEGIN", {}); }
+    void exclude_writers(std::string_view table) override {
+        // Conflicts with itself and with every INSERT, UPDATE and DELETE, not with SELECT;
+        // held until the transaction ends.
+        run("LOCK TABLE " + std::string(table) + " IN SHARE ROW EXCLUSIVE MODE", {});
+    }
     void lock_schema() override {
         run(std::string("SELECT pg_advisory_lock(") + SCHEMA_LOCK_KEY + ")", {});
     }

@@ -299,6 +299,46 @@ std::optional<std::int64_t> Storage::add_player(const std::string& name,
     return id;
 }
 
+Storage::NamedPlayer Storage::add_named_player(const std::string& name,
+                                               const std::vector<std::string>& caregivers,
+                                               const std::string& note) {
+    Transaction transaction(db_);
+    db_.exclude_writers("players");
+    if (const auto other = same_name(name, note)) {
+        return {std::nullopt, other};
+    }
+    const std::optional<std::int64_t> id = add_player(name, caregivers, note);
+    if (!id) {
+        return {};
+    }
+    transaction.commit();
+    return {id, std::nullopt};
+}
+
+Storage::NamedPlayer Storage::change_named_player(std::int64_t id,
+                                                  const std::optional<std::string>& name,
+                                                  std::optional<bool> archived,
+                                                  std::optional<bool> slow_feedback,
+                                                  const std::optional<std::string>& note) {
+    Transaction transaction(db_);
+    db_.exclude_writers("players");
+    const std::optional<Player> before = player(id);
+    if (!before) {
+        return {};
+    }
+    if (name || note) {
+        if (const auto other =
+                same_name(name.value_or(before->name), note.value_or(before->note), id)) {
+            return {std::nullopt, other};
+        }
+    }
+    if (!update_player(id, name, archived, slow_feedback, note)) {
+        return {};
+    }
+    transaction.commit();
+    return {id, std::nullopt};
+}
+
 std::optional<std::int64_t> Storage::same_name(const std::string& name, const std::string& note,
                                                std::optional<std::int64_t> except) {
     const std::string name_wanted = name_key(name);

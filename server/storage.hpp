@@ -155,12 +155,29 @@ class Storage {
 
     // ---- players ----
     // Adds a player looked after by `caregivers`; nothing (and nothing written) when one of
-    // those logins is unknown.
-    // `name` and `note` come cleaned (player_names.hpp); the caller checks them against
-    // the others first (`same_name`).
+    // those logins is unknown. `name` and `note` come cleaned (player_names.hpp); nothing
+    // checks them against the other players (add_named_player does).
     std::optional<std::int64_t> add_player(const std::string& name,
                                            const std::vector<std::string>& caregivers = {},
                                            const std::string& note = "");
+    // What adding or changing a player under the same-name rule came to: the player, or
+    // the other player whose name and note read the same (then nothing was written).
+    // Neither: an unknown caregiver login (adding) or no such player (changing).
+    struct NamedPlayer {
+        std::optional<std::int64_t> id;
+        std::optional<std::int64_t> same_name;
+    };
+    // add_player, refused when another player reads the same (`same_name`). The check and
+    // the insert are one transaction that holds off every other writer of players, so two
+    // staff adding one name at the same moment (server or command line) get one resident.
+    NamedPlayer add_named_player(const std::string& name,
+                                 const std::vector<std::string>& caregivers = {},
+                                 const std::string& note = "");
+    // update_player, refused when the new name or note would read as another player's;
+    // checked and written as one, like add_named_player.
+    NamedPlayer change_named_player(std::int64_t id, const std::optional<std::string>& name,
+                                    std::optional<bool> archived, std::optional<bool> slow_feedback,
+                                    const std::optional<std::string>& note);
     // Another player whose name and note read as these do (compared by name_key).
     std::optional<std::int64_t> same_name(const std::string& name, const std::string& note,
                                           std::optional<std::int64_t> except = std::nullopt);

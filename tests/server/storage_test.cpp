@@ -1,10 +1,12 @@
 // The storage interface against both databases: migrations, records kept once and in play
 // order, batches whole or not at all, who may see which player, one-time pairing codes,
-// sessions and sign-in failures, and two writers at once.
+// sessions and sign-in failures, two writers at once, and one name added or taken by many
+// at once.
 #include "storage.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "backends.hpp"
@@ -209,6 +211,101 @@ TEST_P(StorageTest, TwoWritersAtOnceKeepEveryRecordOnce) {
     const Result count = db_->run("SELECT COUNT(*), COUNT(DISTINCT id) FROM records");
     EXPECT_EQ(count.rows[0][0].value_or(""), std::to_string(2 * BATCHES));
     EXPECT_EQ(count.rows[0][1].value_or(""), std::to_string(2 * BATCHES));
+}
+
+// Every thread on its own connection, as staff at two screens or the command line beside
+// the server would be; all released at once so their checks and writes overlap.
+template <typename Write>
+std::vector<Storage::NamedPlayer> at_once(const std::string& url, int threads, Write write) {
+    std::vector<Storage::NamedPlayer> outcomes(static_cast<std::size_t>(threads));
+    std::vector<std::string> errors(static_cast<std::size_t>(threads));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            try {
+                auto connection = connect(url);
+                Storage s(*connection);
+                ready.fetch_add(1);
+                while (ready.load() < threads) {
+                    std::this_thread::yield();
+                }
+                outcomes[static_cast<std::size_t>(t)] = write(s, t);
+            } catch (const DatabaseError& error) {
+                errors[static_cast<std::size_t>(t)] = error.what();
+            }
+        });
+    }
+    for (std::thread& thread : running) {
+        thread.join();
+    }
+    for (const std::string& error : errors) {
+        EXPECT_EQ(error, "");
+    }
+    return outcomes;
+}
+
+// Exactly one outcome is the player written; every other names that one as the same name.
+void one_written_rest_refused(const std::vector<Storage::NamedPlayer>& outcomes) {
+    std::optional<std::int64_t> written;
+    for (const Storage::NamedPlayer& outcome : outcomes) {
+        if (outcome.id) {
+            EXPECT_FALSE(written) << "two players written under one name";
+            written = outcome.id;
+        }
+    }
+    ASSERT_TRUE(written);
+    for (const Storage::NamedPlayer& outcome : outcomes) {
+        if (!outcome.id) {
+            EXPECT_EQ(outcome.same_name, written);
+        }
+    }
+}
+
+TEST_P(StorageTest, ManyAddingOneNameAtOnceMakeOneResident) {
+    constexpr int THREADS = 12;
+    // The same name as it reaches the server from different screens: other case, with a
+    // note; the key reads all of them as one.
+    one_written_rest_refused(at_once(url_, THREADS, [](Storage& s, int t) {
+        return s.add_named_player(t % 2 == 0 ? "Kim 영희" : "KIM 영희", {}, "3반");
+    }));
+    EXPECT_EQ(db_->run("SELECT COUNT(*) FROM players").rows[0][0].value_or(""), "1");
+    // A different note is a different resident.
+    EXPECT_TRUE(storage().add_named_player("Kim 영희", {}, "1950년생").id);
+}
+
+TEST_P(StorageTest, ManyRenamingToOneNameAtOnceLeaveOneWithIt) {
+    constexpr int THREADS = 12;
+    std::vector<std::int64_t> players;
+    for (int t = 0; t < THREADS; ++t) {
+        players.push_back(storage().add_player("어르신 " + std::to_string(t)).value());
+    }
+    one_written_rest_refused(at_once(url_, THREADS, [&](Storage& s, int t) {
+        return s.change_named_player(players[static_cast<std::size_t>(t)], "박철수", std::nullopt,
+                                     std::nullopt, std::nullopt);
+    }));
+    EXPECT_EQ(db_->run("SELECT COUNT(*) FROM players WHERE name = $1", {std::string("박철수")})
+                  .rows[0][0]
+                  .value_or(""),
+              "1");
+}
+
+TEST_P(StorageTest, DuplicatesAlreadyStoredStayAndStillRefuseAThird) {
+    // A database written before the check was one with its write may hold two alike.
+    const std::int64_t first = storage().add_player("이순자").value();
+    const std::int64_t second = storage().add_player("이순자").value();
+    EXPECT_EQ(storage().add_named_player("이순자").same_name, first);
+    // Either may still change what is not its name, or take a name of its own.
+    EXPECT_EQ(
+        storage().change_named_player(second, std::nullopt, true, std::nullopt, std::nullopt).id,
+        second);
+    EXPECT_EQ(storage()
+                  .change_named_player(second, std::nullopt, std::nullopt, std::nullopt,
+                                       std::string("2반"))
+                  .id,
+              second);
+    EXPECT_FALSE(
+        storage().change_named_player(999999, "누구", std::nullopt, std::nullopt, std::nullopt).id);
 }
 
 TEST_P(StorageTest, MedicineListsArePerPlayer) {
