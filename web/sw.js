@@ -3,7 +3,7 @@
 // updated files replace the kept ones on the next visit; when it cannot be reached, answers
 // with a server error (a proxy whose server is stopped) or answers nothing for a few
 // seconds (a frozen server), the kept copies are served. The game itself (byeorisom.js and byeorisom.wasm) is not
-// fetched here: the page keeps the copies it loaded (host.js), so a first visit downloads
+// fetched here: the page keeps the copies it loaded (game_files.js), so a first visit downloads
 // it once.
 const CACHE = "byeorisom-v1";
 // Asked of the server again, not downloaded again: the copies the page has just loaded
@@ -24,6 +24,9 @@ const FILES = [
   "./game/bridge.js",
   "./game/dialogs.js",
   "./game/state_values.js",
+  "./game/screens.js",
+  "./game/reading_settings.js",
+  "./game/game_loader.js",
   "./game/start_game_files.js",
   "./game/start_game.js",
   "./host.css",

@@ -16,6 +16,8 @@ const RESIDENT_FILES = new Set([
   "index.html",
   "game/host.js",
   "game/dialogs.js",
+  "game/screens.js",
+  "game/game_loader.js",
   "game/downloads.js",
   "centre/pairing.js",
   "game/medicines.js",
