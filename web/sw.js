@@ -27,6 +27,8 @@ const FILES = [
   "./game/screens.js",
   "./game/reading_settings.js",
   "./game/game_loader.js",
+  "./game/hand.js",
+  "./game/level_progress.js",
   "./game/start_game_files.js",
   "./game/start_game.js",
   "./host.css",

@@ -18,6 +18,8 @@ const RESIDENT_FILES = new Set([
   "game/dialogs.js",
   "game/screens.js",
   "game/game_loader.js",
+  "game/hand.js",
+  "game/level_progress.js",
   "game/downloads.js",
   "centre/pairing.js",
   "game/medicines.js",

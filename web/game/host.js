@@ -1,17 +1,20 @@
 // The host page's start: start() (called by start_game.js) starts the page's parts in
 // order (the medicine list, the outbox, pairing, the records store, then the page) and
-// joins them where they meet. It keeps what they share: the hand in use, the double-tap
-// guard and the words waiting for the game. The screens are screens.js's, the reading
-// settings reading_settings.js's, loading the game game_loader.js's, the dialogs
-// dialogs.js's, the screen's place and scale layout.js's, the keys keyboard.js's.
+// joins them where they meet. It keeps what they share: the double-tap guard, the words
+// waiting for the game and the page's notice. The screens are screens.js's, the hand in use
+// hand.js's, the reading settings reading_settings.js's, 이어서 하기 level_progress.js's,
+// loading the game game_loader.js's, the dialogs dialogs.js's, the screen's place and
+// scale layout.js's, the keys keyboard.js's.
 import { FACTS } from "../shared/facts.js";
 import { offerBridge } from "./bridge.js";
 import { openDialogs } from "./dialogs.js";
 import { offerDownloads } from "./downloads.js";
 import { loadGame } from "./game_loader.js";
 import { gameFiles } from "./game_files.js";
+import { touchWords, watchTheHand } from "./hand.js";
 import { listenToKeys } from "./keyboard.js";
 import { layOut } from "./layout.js";
+import { levelProgress } from "./level_progress.js";
 import { medicines } from "./medicines.js";
 import { outbox } from "../centre/outbox.js";
 import { pairing } from "../centre/pairing.js";
@@ -75,37 +78,9 @@ function start() {
 
   // ---- What the page knows of the game beyond the state it is sent ----
 
-  const LEVEL_COUNT = FACTS.levelCount;
   // Presses on the game screen this soon after a page button, or after a new medicine
   // list appeared, are the second half of a double tap and are kept from the game.
   const DOUBLE_TAP_MS = FACTS.doubleTapMs;
-  const FINISHED_LEVEL_KEY = "byeorisom-finished-level";
-  const continueLabel = (level) => "이어서 하기 (" + level + "단계부터)";
-  // Where the game's own texts speak of keys (the study screen's line, the level summary's,
-  // the guide's), a page used by touch says it for the hand; keys and a mouse keep them.
-  const KEY_WORDS = /스페이스|space|esc/i;
-  const TOUCH_STUDY = "다 보셨으면 화면을 누르세요.";
-  const TOUCH_DIALOG = {
-    level_complete: (label) => "'" + label + "' 버튼을 누르면 이어서 할 수 있어요.",
-    guide: (label) => "'" + label + "' 버튼을 누르면 처음 화면으로 돌아가요.",
-  };
-
-  // The touch words for one of the game's texts, or "" where it speaks of no key. `kind`
-  // and `label`: the dialog it heads and its main button.
-  function touchWords(text, kind = "", label = "") {
-    if (!KEY_WORDS.test(text)) {
-      return "";
-    }
-    if (Object.hasOwn(TOUCH_DIALOG, kind) && label) {
-      return TOUCH_DIALOG[kind](label);
-    }
-    const study = FACTS.texts.study_continue;
-    if (text === study || text === "- " + study) {
-      return text.replace(study, TOUCH_STUDY);
-    }
-    return "";
-  }
-
   const loading = document.createElement("p");
   loading.id = "loading";
   loading.textContent = MESSAGES.loading;
@@ -163,56 +138,7 @@ function start() {
 
   // ---- The hand in use: touch, keys or a mouse ----
 
-  // Before any input, a touch screen counts as touch. The game's own words about keys stay
-  // for keys and a mouse; touch gets the page's words for the hand.
-  let hand =
-    window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? "touch" : "mouse";
-  let keysTold = false;
-  document.documentElement.classList.toggle("by-touch", hand === "touch");
-
-  function useHand(next) {
-    if (next === hand) {
-      return;
-    }
-    hand = next;
-    document.documentElement.classList.toggle("by-touch", hand === "touch");
-    // The texts that depend on it change in place; nothing else is drawn again.
-    for (const element of document.querySelectorAll("[data-hand-text]")) {
-      element.textContent = forHand(element.dataset.handText, element.dataset.touchText);
-    }
-  }
-
-  // Shows the game's `text`, in the words for the hand in use.
-  function showForHand(element, text, touch = touchWords(text)) {
-    element.dataset.handText = text;
-    element.dataset.touchText = touch;
-    element.textContent = forHand(text, touch);
-  }
-
-  function forHand(text, touch) {
-    return hand === "touch" && touch ? touch : text;
-  }
-
-  window.addEventListener(
-    "pointerdown",
-    (event) => useHand(event.pointerType === "mouse" ? "mouse" : "touch"),
-    { capture: true, passive: true },
-  );
-  window.addEventListener(
-    "keydown",
-    (event) => {
-      if (["Shift", "Control", "Alt", "Meta"].includes(event.key)) {
-        return;
-      }
-      useHand("keys");
-      // The game shows its keyboard ring from the first key on, wherever it was pressed.
-      if (!keysTold) {
-        keysTold = true;
-        pendingSettings.push("keys");
-      }
-    },
-    { capture: true },
-  );
+  const { showForHand } = watchTheHand({ pendingSettings });
 
   // ---- Action words waiting for the game ----
 
@@ -300,41 +226,7 @@ function start() {
 
   // ---- Going on from the last level finished ----
 
-  function finishedLevel() {
-    try {
-      const level = Number(window.localStorage.getItem(FINISHED_LEVEL_KEY));
-      return Number.isInteger(level) && level > 0 && level <= LEVEL_COUNT ? level : 0;
-    } catch (error) {
-      return 0;
-    }
-  }
-
-  // The game tells each level it finishes; the highest one is kept across visits.
-  function levelFinished(level) {
-    const value = Number(level);
-    if (!Number.isInteger(value) || value < 1 || value > LEVEL_COUNT) {
-      return;
-    }
-    pairing.levelFinished(value);
-    if (value > finishedLevel()) {
-      try {
-        window.localStorage.setItem(FINISHED_LEVEL_KEY, String(value));
-      } catch (error) {
-        // Without storage the player starts from the first level next time.
-      }
-    }
-  }
-
-  function offerContinue() {
-    // On a paired device the chosen resident's own progress, wherever they played.
-    const finished = pairing.player() ? pairing.finishedLevel() : finishedLevel();
-    const offered = finished > 0 && finished < LEVEL_COUNT;
-    continueButton.hidden = !offered;
-    if (offered) {
-      continueButton.textContent = continueLabel(finished + 1);
-      continueButton.dataset.action = "continue:" + (finished + 1);
-    }
-  }
+  const { levelFinished, offerContinue } = levelProgress({ continueButton });
 
   // ---- The bridge the game calls ----
 
