@@ -640,6 +640,13 @@ if (SERVE.length > 0) {
   });
   const out = { chromium_version: browser.version(), web_root: WEB_ROOT, servers: {} };
   try {
+    // One load of each first, not counted: whichever came first would pay the browser's own
+    // warm-up (32 tablets at once took a quarter longer from the first server measured).
+    for (const [, url] of SERVE) {
+      const context = await browser.newContext();
+      await (await context.newPage()).goto(url);
+      await context.close();
+    }
     for (const [name, url] of SERVE) {
       out.servers[name] = { url, tablets_at_once: await tabletsAtOnce(browser, url, SERVE_PIDS[name]) };
     }
