@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command beside a private PostgreSQL cluster: made with initdb in a temporary
 # folder, listening only on 127.0.0.1 at a free port, stopped and removed when the command
-# ends. The command finds it in BYEORISOM_TEST_POSTGRES_URL, and its data folder (whose
+# ends. A port taken by someone else between picking it and the cluster's start (other
+# tests run alongside) is met by starting again on another one. The command finds it in BYEORISOM_TEST_POSTGRES_URL, and its data folder (whose
 # postmaster.pid names the cluster's processes, for a test that pauses them) in
 # BYEORISOM_TEST_POSTGRES_DATA.
 #   tests/server/with_postgres.sh COMMAND [ARG...]
@@ -13,7 +14,9 @@ if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
   exit 2
 fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/byeorisom-pg.XXXXXX")
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
 
 # PostgreSQL refuses to run as root (CI runs as root): the cluster then belongs to postgres.
 as_owner=()
@@ -32,9 +35,24 @@ trap stop EXIT
   --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 2; }
 # Tests need no durability: fsync off keeps them quick (the load run turns it on).
 fsync=${BYEORISOM_TEST_PG_FSYNC:-off}
-"${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-  -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=$fsync -c max_connections=200" \
-  start >/dev/null || { cat "$dir/server.log" >&2; exit 2; }
+# The port is free when picked but not held: another process may bind it before PostgreSQL
+# does. Only that failure is worth another port; any other one ends the run.
+port=
+for attempt in 1 2 3 4 5; do
+  port=$(free_port)
+  if "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log.$attempt" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=$fsync -c max_connections=200" \
+    start >/dev/null; then
+    break
+  fi
+  if [ "$attempt" = 5 ] || ! grep -q 'Address already in use' "$dir/server.log.$attempt"; then
+    cat "$dir/server.log.$attempt" >&2
+    exit 2
+  fi
+  echo "with_postgres.sh: port $port was taken before PostgreSQL started; trying another" >&2
+  # A failed start leaves no postmaster, but make sure before reusing the data folder.
+  "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+done
 
 export BYEORISOM_TEST_POSTGRES_URL="postgresql://postgres@127.0.0.1:$port/postgres"
 export BYEORISOM_TEST_POSTGRES_DATA="$dir/data"
