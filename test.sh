@@ -16,8 +16,9 @@ scripts/install_deps.sh test server lint
 step "format"
 # Every C++ file as .clang-format lays it out.
 git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
-# The page's JavaScript by eslint's recommended rules.
+# The page's JavaScript by eslint's recommended rules, laid out as prettier lays it out.
 scripts/lint_web.sh
+scripts/format_web.sh --check
 
 step "build"
 # Line tables only (-g1): stack traces keep their files and lines, and the build is a
@@ -56,12 +57,13 @@ tests/faults/medicine_file_faults.sh "$root/build/byeorisom"
 step "bounded fuzzing"
 scripts/run_fuzz.sh 20
 
-step "installing the game"
-tests/desktop/install_test.sh "$root/build"
-
 if [ -x tests/browser/run.sh ]; then
   step "browser build and browser tests"
   tests/browser/run.sh
 fi
+
+# After the browser build, so the installed web folder is checked for the game's own files too.
+step "installing the game"
+tests/desktop/install_test.sh "$root/build"
 
 step "all tests passed"

@@ -61,7 +61,9 @@ self.addEventListener("activate", (event) => {
   event.waitUntil(
     caches
       .keys()
-      .then((names) => Promise.all(names.filter((name) => name !== CACHE).map((name) => caches.delete(name))))
+      .then((names) =>
+        Promise.all(names.filter((name) => name !== CACHE).map((name) => caches.delete(name))),
+      )
       .then(() => self.clients.claim()),
   );
 });
@@ -118,7 +120,11 @@ self.addEventListener("fetch", (event) => {
   const request = event.request;
   const url = new URL(request.url);
   // The records server's answers are never kept: they are a caregiver's or this tablet's.
-  if (request.method !== "GET" || url.origin !== self.location.origin || url.pathname.includes("/api/")) {
+  if (
+    request.method !== "GET" ||
+    url.origin !== self.location.origin ||
+    url.pathname.includes("/api/")
+  ) {
     return;
   }
   const page = request.mode === "navigate";

@@ -3,7 +3,12 @@
 // once the server has acknowledged it. Batches go in the order the records were made; a
 // failed send is tried again later, sooner when the network or the page comes back.
 // Nothing is sent before start(), which is given whose token the records go under.
-import { ID_INDEX, openRecordDatabase, RECORD_STORE as STORE, replaces } from "../records/record_database.js";
+import {
+  ID_INDEX,
+  openRecordDatabase,
+  RECORD_STORE as STORE,
+  replaces,
+} from "../records/record_database.js";
 
 const DATABASE = "byeorisom-outbox";
 const ENDPOINT = "api/v1/records";

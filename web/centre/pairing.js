@@ -297,7 +297,12 @@ function loadMedicines(chosenPlayer) {
         return;
       }
       const list = reply.json && reply.json.medicines;
-      if (reply.status === 200 && Array.isArray(list) && chosen() && chosen().id === chosenPlayer.id) {
+      if (
+        reply.status === 200 &&
+        Array.isArray(list) &&
+        chosen() &&
+        chosen().id === chosenPlayer.id
+      ) {
         medicines.useForPlayer(list);
       }
     })
@@ -547,10 +552,15 @@ function connect() {
     .then(
       (reply) => {
         const deviceToken = reply.json && reply.json.device_token;
-        if ((reply.status === 201 || reply.status === 200) && typeof deviceToken === "string" && deviceToken !== "") {
+        if (
+          (reply.status === 201 || reply.status === 200) &&
+          typeof deviceToken === "string" &&
+          deviceToken !== ""
+        ) {
           writeLocal(TOKEN_KEY, deviceToken);
           const kind = reply.json.kind === "home" ? "home" : "centre";
-          const owner = kind === "home" && Number.isInteger(reply.json.player) ? reply.json.player : null;
+          const owner =
+            kind === "home" && Number.isInteger(reply.json.player) ? reply.json.player : null;
           const before = chosen();
           // Records waiting from before stay theirs; a new kind of pairing, or a device now
           // another resident's own, asks afresh.
@@ -618,7 +628,10 @@ function showPlayers(list) {
   );
   whoMessage(list.length === 0 ? MESSAGES.noPlayers : "", list.length === 0);
   // The names came after the dialog opened: the keyboard goes to the first.
-  if (!ui.who.hidden && (!ui.who.contains(document.activeElement) || document.activeElement === ui.who)) {
+  if (
+    !ui.who.hidden &&
+    (!ui.who.contains(document.activeElement) || document.activeElement === ui.who)
+  ) {
     const first = ui.again.hidden ? ui.whoButtons.querySelector("button") : ui.againButton;
     if (first) {
       first.focus({ preventScroll: true });
@@ -893,7 +906,10 @@ function start({ whenPaired = () => {} } = {}) {
         press("back");
       } else if (event.key === "Escape") {
         closePanel();
-      } else if (event.key === "Enter" && !(event.target instanceof Element && event.target.closest("button"))) {
+      } else if (
+        event.key === "Enter" &&
+        !(event.target instanceof Element && event.target.closest("button"))
+      ) {
         connect();
       } else {
         return;

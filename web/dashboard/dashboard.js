@@ -239,7 +239,10 @@ function start() {
     if (!trends.has(id)) {
       trends.set(
         id,
-        fetch("api/v1/players/" + id + "/sessions.csv", { credentials: "same-origin", cache: "no-store" })
+        fetch("api/v1/players/" + id + "/sessions.csv", {
+          credentials: "same-origin",
+          cache: "no-store",
+        })
           .then((response) => {
             if (!response.ok) {
               throw new Error("status " + response.status);
@@ -272,9 +275,10 @@ function start() {
   // The player's latest game and how far it went, read from both files once they arrive.
   function fillLatest(detail, id) {
     const file = (kind) =>
-      fetch("api/v1/players/" + id + "/" + kind, { credentials: "same-origin", cache: "no-store" }).then(
-        (response) => (response.ok ? response.text() : ""),
-      );
+      fetch("api/v1/players/" + id + "/" + kind, {
+        credentials: "same-origin",
+        cache: "no-store",
+      }).then((response) => (response.ok ? response.text() : ""));
     Promise.all([file("sessions.csv"), file("answers.csv")]).then(
       ([sessions, answers]) => {
         const latest = latestSessionOf(sessions, answers);
@@ -516,21 +520,29 @@ function start() {
   }
 
   byId("make-code").addEventListener("click", () =>
-    makeCode(byId("make-code"), { label: byId("code-label").value }, {
-      value: byId("code-value"),
-      expiry: byId("code-expiry"),
-      box: byId("code-box"),
-      message: byId("tablets-message"),
-    }),
+    makeCode(
+      byId("make-code"),
+      { label: byId("code-label").value },
+      {
+        value: byId("code-value"),
+        expiry: byId("code-expiry"),
+        box: byId("code-box"),
+        message: byId("tablets-message"),
+      },
+    ),
   );
 
   byId("make-home-code").addEventListener("click", () =>
-    makeCode(byId("make-home-code"), { player: shownId, label: byId("home-code-label").value }, {
-      value: byId("home-code-value"),
-      expiry: byId("home-code-expiry"),
-      box: byId("home-code-box"),
-      message: byId("home-code-message"),
-    }),
+    makeCode(
+      byId("make-home-code"),
+      { player: shownId, label: byId("home-code-label").value },
+      {
+        value: byId("home-code-value"),
+        expiry: byId("home-code-expiry"),
+        box: byId("home-code-box"),
+        message: byId("home-code-message"),
+      },
+    ),
   );
 
   // ---- One player ----
@@ -545,7 +557,12 @@ function start() {
     const player = playerById(id);
     show(byId("list-view"), false);
     show(byId("player-view"), true);
-    for (const id of ["download-message", "manage-message", "caregivers-message", "medicines-message"]) {
+    for (const id of [
+      "download-message",
+      "manage-message",
+      "caregivers-message",
+      "medicines-message",
+    ]) {
       say(byId(id), "");
     }
     if (!player) {
@@ -692,7 +709,8 @@ function start() {
             box.id = "caregiver-" + index;
             box.checked = assigned.has(caregiver.login);
             const text = document.createElement("span");
-            text.textContent = String(caregiver.login) + (caregiver.admin ? MESSAGES.adminMark : "");
+            text.textContent =
+              String(caregiver.login) + (caregiver.admin ? MESSAGES.adminMark : "");
             label.append(box, text);
             return label;
           }),
@@ -819,7 +837,10 @@ function start() {
     api("PUT", "players/" + shownId + "/medicines", { medicines }).then(
       (reply) => {
         if (reply.status === 200 || reply.status === 204) {
-          say(message, medicines.length === 0 ? MESSAGES.medicinesDefault : MESSAGES.medicinesSaved);
+          say(
+            message,
+            medicines.length === 0 ? MESSAGES.medicinesDefault : MESSAGES.medicinesSaved,
+          );
         } else if (reply.status !== 401) {
           // 422 names the row and what is wrong with it.
           say(message, reasonOf(reply, MESSAGES.failed), true);

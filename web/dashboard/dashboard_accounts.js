@@ -11,7 +11,8 @@ const TEXT = {
   passwordsDiffer: "새 비밀번호 두 칸이 서로 다릅니다.",
   passwordEmpty: "지금 비밀번호와 새 비밀번호를 모두 넣어 주세요.",
   passwordChanged: "비밀번호를 바꾸었습니다.",
-  idleWarning: "30분 동안 쓰지 않아 1분 뒤에 로그아웃됩니다. 계속 쓰시려면 ‘계속 쓰기’를 눌러 주세요.",
+  idleWarning:
+    "30분 동안 쓰지 않아 1분 뒤에 로그아웃됩니다. 계속 쓰시려면 ‘계속 쓰기’를 눌러 주세요.",
   idleOut: "30분 동안 쓰지 않아 로그아웃되었습니다. 다시 로그인해 주세요.",
   admin: "관리자",
   caregiver: "담당자",
@@ -23,7 +24,9 @@ const TEXT = {
   state: "상태",
   reset: "비밀번호 초기화",
   resetAsk: (login) => login + " 님의 비밀번호를 초기화할까요? 지금 열린 로그인은 모두 끝납니다.",
-  temporary: (login) => login + " 님의 임시 비밀번호입니다. 지금 한 번만 보입니다. 전해 주시면 다음 로그인 때 새 비밀번호를 정하게 됩니다.",
+  temporary: (login) =>
+    login +
+    " 님의 임시 비밀번호입니다. 지금 한 번만 보입니다. 전해 주시면 다음 로그인 때 새 비밀번호를 정하게 됩니다.",
   disable: "사용 중지",
   disableAsk: (login) => login + " 님의 계정을 멈출까요? 열린 로그인이 바로 끝납니다.",
   enable: "다시 사용",
@@ -139,11 +142,16 @@ function accountItem(account) {
   item.dataset.login = String(account.login);
   const name = document.createElement("p");
   name.className = "account-name";
-  name.textContent = String(account.login) + " (" + (account.admin ? TEXT.admin : TEXT.caregiver) + ")";
+  name.textContent =
+    String(account.login) + " (" + (account.admin ? TEXT.admin : TEXT.caregiver) + ")";
   const facts = document.createElement("dl");
   facts.className = "facts";
   const locked = Array.isArray(account.locked_from) ? account.locked_from.map(String) : [];
-  page.fact(facts, TEXT.lastSignIn, account.last_sign_in ? page.dateTimeText(account.last_sign_in) : TEXT.neverSignedIn);
+  page.fact(
+    facts,
+    TEXT.lastSignIn,
+    account.last_sign_in ? page.dateTimeText(account.last_sign_in) : TEXT.neverSignedIn,
+  );
   page.fact(
     facts,
     TEXT.state,
@@ -153,7 +161,9 @@ function accountItem(account) {
   buttons.className = "buttons start";
   buttons.append(
     button(TEXT.reset, () => resetPassword(account)),
-    button(account.disabled ? TEXT.enable : TEXT.disable, () => setDisabled(account, !account.disabled)),
+    button(account.disabled ? TEXT.enable : TEXT.disable, () =>
+      setDisabled(account, !account.disabled),
+    ),
   );
   if (locked.length > 0) {
     buttons.append(button(TEXT.release, () => releaseLock(account)));
@@ -205,7 +215,9 @@ function setDisabled(account, disabled) {
     return;
   }
   byId("temporary-box").hidden = true;
-  accountAction("PATCH", "caregivers/" + account.id, { disabled }, () => page.say(byId("accounts-message"), ""));
+  accountAction("PATCH", "caregivers/" + account.id, { disabled }, () =>
+    page.say(byId("accounts-message"), ""),
+  );
 }
 
 function releaseLock(account) {
@@ -259,7 +271,11 @@ function showAccessRecords(event) {
             cell(page.dateTimeText(record.at)),
             cell(String(record.caregiver || "")),
             cell(String(record.address || "")),
-            cell(record.player === null || record.player === undefined ? TEXT.none : String(record.player)),
+            cell(
+              record.player === null || record.player === undefined
+                ? TEXT.none
+                : String(record.player),
+            ),
             cell(String(record.label || record.action)),
             cell(String(record.reason || "")),
           );
@@ -279,8 +295,17 @@ function downloadAccessRecords() {
     }
     const query = recordsQuery();
     query.set("reason", reason);
-    downloadFrom("api/v1/access-records.csv?" + query.toString(), "byeorisom-access-records.csv", "text/csv;charset=utf-8")
-      .then(page.activity, (error) => page.say(byId("access-message"), error.status === 401 ? page.signedOutText : page.failed, true));
+    downloadFrom(
+      "api/v1/access-records.csv?" + query.toString(),
+      "byeorisom-access-records.csv",
+      "text/csv;charset=utf-8",
+    ).then(page.activity, (error) =>
+      page.say(
+        byId("access-message"),
+        error.status === 401 ? page.signedOutText : page.failed,
+        true,
+      ),
+    );
   });
 }
 

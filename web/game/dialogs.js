@@ -6,7 +6,11 @@ import { medicines } from "./medicines.js";
 import { asList, asText } from "./state_values.js";
 
 // The page's own Korean heading for each kind of dialog the typed frame names.
-export const DIALOG_HEADINGS = { level_complete: "단계 완료", game_complete: "모두 완료", guide: "게임 안내" };
+export const DIALOG_HEADINGS = {
+  level_complete: "단계 완료",
+  game_complete: "모두 완료",
+  guide: "게임 안내",
+};
 // The game's guide text, line by line; the state the game sends carries only its title.
 const GUIDE_LINES = FACTS.guideLines;
 // The guide's line that calls its medicines made up, and what the page says in its place

@@ -29,30 +29,26 @@ let files = null;
 export function gameFiles() {
   if (files === null) {
     // The compiled game code; rejects when the file cannot be had.
-    const gameCode = fetch("byeorisom.wasm", { credentials: "same-origin" }).then(
-      (response) => {
-        if (!response.ok) {
-          throw new Error("byeorisom.wasm: " + response.status);
-        }
-        keepCopy("byeorisom.wasm", response.clone());
-        const type = response.headers.get("Content-Type") || "";
-        return WebAssembly.compileStreaming && type.startsWith("application/wasm")
-          ? WebAssembly.compileStreaming(response)
-          : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-      },
-    );
+    const gameCode = fetch("byeorisom.wasm", { credentials: "same-origin" }).then((response) => {
+      if (!response.ok) {
+        throw new Error("byeorisom.wasm: " + response.status);
+      }
+      keepCopy("byeorisom.wasm", response.clone());
+      const type = response.headers.get("Content-Type") || "";
+      return WebAssembly.compileStreaming && type.startsWith("application/wasm")
+        ? WebAssembly.compileStreaming(response)
+        : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    });
 
     // The game's script as a Blob; rejects with "byeorisom.js: <status>" when the server has no
     // such file, or with the fetch's own error where fetching does not work.
-    const gameScript = fetch("byeorisom.js", { credentials: "same-origin" }).then(
-      (response) => {
-        if (!response.ok) {
-          throw new Error("byeorisom.js: " + response.status);
-        }
-        keepCopy("byeorisom.js", response.clone());
-        return response.blob();
-      },
-    );
+    const gameScript = fetch("byeorisom.js", { credentials: "same-origin" }).then((response) => {
+      if (!response.ok) {
+        throw new Error("byeorisom.js: " + response.status);
+      }
+      keepCopy("byeorisom.js", response.clone());
+      return response.blob();
+    });
 
     // Whoever needs them reads the outcomes; none is left unhandled meanwhile.
     gameCode.catch(() => {});

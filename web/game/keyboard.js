@@ -81,7 +81,13 @@ export function listenToKeys({ canvas, forgetPress, keyChose, closeConfirm, send
       }
       return;
     }
-    if (!menu.hidden && event.code === "KeyI" && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    if (
+      !menu.hidden &&
+      event.code === "KeyI" &&
+      !event.ctrlKey &&
+      !event.metaKey &&
+      !event.altKey
+    ) {
       // I opens the guide, as on the desktop.
       sendAction("guide");
       event.preventDefault();

@@ -42,7 +42,9 @@ function trimmedList(list) {
 function nameReason(name) {
   const characters = Array.from(name);
   // A lone surrogate is text no file can hold.
-  if (characters.some((c) => c.length === 1 && c.charCodeAt(0) >= 0xd800 && c.charCodeAt(0) <= 0xdfff)) {
+  if (
+    characters.some((c) => c.length === 1 && c.charCodeAt(0) >= 0xd800 && c.charCodeAt(0) <= 0xdfff)
+  ) {
     return REASONS.unreadable;
   }
   if (characters.length === 0) {
@@ -103,7 +105,9 @@ function storedList() {
   try {
     const text = window.localStorage.getItem(STORAGE_KEY);
     const list = text === null ? null : JSON.parse(text);
-    return Array.isArray(list) && list.length > 0 && problem(list) === "" ? trimmedList(list) : null;
+    return Array.isArray(list) && list.length > 0 && problem(list) === ""
+      ? trimmedList(list)
+      : null;
   } catch (error) {
     return null;
   }
@@ -241,7 +245,9 @@ function buildScreen() {
     const select = element(
       "select",
       {},
-      words.map((word) => element("option", { value: word, textContent: word, selected: word === chosen })),
+      words.map((word) =>
+        element("option", { value: word, textContent: word, selected: word === chosen }),
+      ),
     );
     return element("label", { className: "medicine-field" }, [
       element("span", { className: "medicine-label", textContent: label }),
@@ -309,10 +315,13 @@ function buildScreen() {
 
   function fillForm(list) {
     rowsList.replaceChildren();
-    const rows = list && list.length > 0 ? list : [
-      { name: "", time: TIMES[0], rule: RULES[1] },
-      { name: "", time: TIMES[0], rule: RULES[1] },
-    ];
+    const rows =
+      list && list.length > 0
+        ? list
+        : [
+            { name: "", time: TIMES[0], rule: RULES[1] },
+            { name: "", time: TIMES[0], rule: RULES[1] },
+          ];
     rows.forEach(addRow);
   }
 
@@ -324,7 +333,9 @@ function buildScreen() {
   function openPage() {
     const fromPlayer = playerList !== undefined;
     fillForm(keeper.current());
-    message.textContent = fromPlayer ? "기관에서 정한 약 목록이에요. 바꾸시려면 기관 담당자에게 말씀해 주세요." : "";
+    message.textContent = fromPlayer
+      ? "기관에서 정한 약 목록이에요. 바꾸시려면 기관 담당자에게 말씀해 주세요."
+      : "";
     for (const control of rowsList.querySelectorAll("input, select, button")) {
       control.disabled = fromPlayer;
     }
@@ -368,7 +379,9 @@ function buildScreen() {
     }
     madeInert = [];
     renderSummary();
-    (returnFocus && returnFocus.isConnected ? returnFocus : openButton).focus({ preventScroll: true });
+    (returnFocus && returnFocus.isConnected ? returnFocus : openButton).focus({
+      preventScroll: true,
+    });
   }
 
   // Marks the row at fault and takes the keyboard to the field to mend.

@@ -43,5 +43,7 @@ export function replaces(incoming, held) {
   const seq = Number(incoming.seq) - Number(held.seq);
   // Earlier (0), the same moment (1) or later (2); a copy without times is the same moment.
   const order = at > 0 ? 2 : at < 0 ? 0 : at === 0 && seq > 0 ? 2 : at === 0 && seq < 0 ? 0 : 1;
-  return FACTS.recordReplaces[held.recovered === true ? 1 : 0][incoming.recovered === true ? 1 : 0][order];
+  return FACTS.recordReplaces[held.recovered === true ? 1 : 0][incoming.recovered === true ? 1 : 0][
+    order
+  ];
 }

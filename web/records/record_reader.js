@@ -72,8 +72,13 @@ export function chosenPlayerId() {
 function sharedTabletWithNobody() {
   try {
     const storage = window.localStorage;
-    const paired = storage.getItem("byeorisom-device") || storage.getItem("byeorisom-device-revoked") === "1";
-    return Boolean(paired) && storage.getItem("byeorisom-device-kind") !== "home" && chosenPlayerId() === undefined;
+    const paired =
+      storage.getItem("byeorisom-device") || storage.getItem("byeorisom-device-revoked") === "1";
+    return (
+      Boolean(paired) &&
+      storage.getItem("byeorisom-device-kind") !== "home" &&
+      chosenPlayerId() === undefined
+    );
   } catch (error) {
     return false;
   }
@@ -127,7 +132,11 @@ export const recoveredRecord = (entry) => ({
 // those held only in memory, each group in write order; of two with the same id the one
 // that replaces the other, in its place. On a tablet with a player chosen, theirs only.
 export function recordsOf(name, player, stored, journalled, held = []) {
-  const candidates = [...stored, ...[...journalled].sort(inWriteOrder), ...[...held].sort(inWriteOrder)];
+  const candidates = [
+    ...stored,
+    ...[...journalled].sort(inWriteOrder),
+    ...[...held].sort(inWriteOrder),
+  ];
   const chosen = new Map();
   candidates.forEach((entry, order) => {
     if (!entry || entry.file !== name || (player !== undefined && entry.player !== player)) {

@@ -2,7 +2,12 @@
 // record is one IndexedDB entry added in a transaction of its own (never a whole file
 // written back from a copy), journalled first in localStorage until IndexedDB confirms it,
 // and kept once by its id, a session's own record over a copy recovered for it.
-import { ID_INDEX, openRecordDatabase, RECORD_STORE as STORE, replaces } from "./record_database.js";
+import {
+  ID_INDEX,
+  openRecordDatabase,
+  RECORD_STORE as STORE,
+  replaces,
+} from "./record_database.js";
 import {
   RECORDS_DATABASE as DATABASE,
   RECORD_KEY,
@@ -191,9 +196,10 @@ function onAppended(listener) {
 
 // Resolves once this store and everyone told of the record hold what they should.
 function keepEverywhere(entry) {
-  return Promise.all([addToDatabase(entry), ...appendedListeners.map((listener) => listener(entry))]).then(
-    () => undefined,
-  );
+  return Promise.all([
+    addToDatabase(entry),
+    ...appendedListeners.map((listener) => listener(entry)),
+  ]).then(() => undefined);
 }
 
 function storedRecords() {
@@ -424,7 +430,12 @@ function recoverOpenSessions() {
       } else if (journalSet(RECORD_KEY + entry.id, record) !== null) {
         journalRemove(key, raw);
       } else {
-        stored.push(addToDatabase(record).then(() => journalRemove(key, raw), () => {}));
+        stored.push(
+          addToDatabase(record).then(
+            () => journalRemove(key, raw),
+            () => {},
+          ),
+        );
       }
     }
     return Promise.all(stored);
@@ -505,4 +516,13 @@ function fileNames() {
   );
 }
 
-export const records = { start, onAppended, readFile, append, keepOpen, dropOpen, fileNames, flush };
+export const records = {
+  start,
+  onAppended,
+  readFile,
+  append,
+  keepOpen,
+  dropOpen,
+  fileNames,
+  flush,
+};

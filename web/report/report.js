@@ -508,7 +508,12 @@ function openFiles(fileList, fromFolder) {
 // The files of a dropped folder (and its folders, a few levels down).
 function filesOfEntry(entry, depth) {
   if (entry.isFile) {
-    return new Promise((resolve) => entry.file((file) => resolve([file]), () => resolve([])));
+    return new Promise((resolve) =>
+      entry.file(
+        (file) => resolve([file]),
+        () => resolve([]),
+      ),
+    );
   }
   if (!entry.isDirectory || depth > 3) {
     return Promise.resolve([]);

@@ -75,9 +75,7 @@ export const MESSAGES = {
   empty: "파일이 비어 있습니다. 게임을 한 번 이상 한 뒤의 기록 파일을 골라 주세요.",
   noSessions: "이 파일에는 아직 게임 기록이 없습니다. 게임을 한 번 하고 나면 기록이 생깁니다.",
   unknownHeader:
-    "벼리솜 기록 파일이 아닌 것 같습니다. 이름이 " +
-    SESSION_FILE_NAME +
-    " 인 파일을 골라 주세요.",
+    "벼리솜 기록 파일이 아닌 것 같습니다. 이름이 " + SESSION_FILE_NAME + " 인 파일을 골라 주세요.",
   onlyAnswers:
     "문항별 기록 파일만 있습니다. 이름이 " +
     SESSION_FILE_NAME +
@@ -320,7 +318,10 @@ const missingOf = (table, names) => names.filter((name) => !has(table.column, na
 // Whether a file's first line would be one of the game's headers with commas for its
 // semicolons: the file was saved again by a spreadsheet set to use semicolons.
 function savedWithSemicolons(table) {
-  const names = table.header.join(",").split(";").map((name) => name.trim());
+  const names = table.header
+    .join(",")
+    .split(";")
+    .map((name) => name.trim());
   return (
     names.length > 1 &&
     [SESSION_COLUMNS, ANSWER_COLUMNS].some((columns) =>
@@ -560,7 +561,12 @@ function trendSentence(games) {
     return start + "와 비슷합니다." + leftOut;
   }
   return (
-    start + "보다 " + Math.abs(change) + "%포인트 " + (change > 0 ? "높습니다." : "낮습니다.") + leftOut
+    start +
+    "보다 " +
+    Math.abs(change) +
+    "%포인트 " +
+    (change > 0 ? "높습니다." : "낮습니다.") +
+    leftOut
   );
 }
 
@@ -669,12 +675,7 @@ function responseSentence(weeks) {
   if (Math.abs(change) < SIMILAR_SECONDS) {
     return "답하는 데 걸린 시간은 " + span + "로 비슷합니다.";
   }
-  return (
-    "답하는 데 걸린 시간이 " +
-    span +
-    "로 " +
-    (change > 0 ? "늘었습니다." : "줄었습니다.")
-  );
+  return "답하는 데 걸린 시간이 " + span + "로 " + (change > 0 ? "늘었습니다." : "줄었습니다.");
 }
 
 // ---- For the caregivers' dashboard, which shows each player's trend ----
@@ -838,11 +839,7 @@ function reportData(sessionLog, answerLog, source, otherNotes, now) {
       otherFiles: otherNotes.join(" "),
       accuracy: games.length === 0 ? MESSAGES.noAccuracyPoints : "",
       weekly: weeks.length > shownWeeks.length ? MESSAGES.weeksCut(MAX_WEEKS) : "",
-      answersMissing: details
-        ? ""
-        : answerLog
-          ? MESSAGES.answerLogEmpty
-          : MESSAGES.needAnswerLog,
+      answersMissing: details ? "" : answerLog ? MESSAGES.answerLogEmpty : MESSAGES.needAnswerLog,
     },
     madeOn: "만든 날: " + longDate(now),
   };
@@ -912,7 +909,10 @@ function totalBoxes(sessions, games, answers, reach) {
           "단계를 마치고 멈춤 " + count("level_end") + "회",
           "단계 도중에 멈춤 " + count("stopped") + "회",
         ]
-      : ["끝까지 마침 " + totals.completed + "회", "중간에 멈춤 " + (totals.games - totals.completed) + "회"];
+      : [
+          "끝까지 마침 " + totals.completed + "회",
+          "중간에 멈춤 " + (totals.games - totals.completed) + "회",
+        ];
   if (totals.abandoned > 0) {
     sessionLines.push("답 없이 닫은 " + totals.abandoned + "회는 세지 않음");
   }

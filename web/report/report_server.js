@@ -17,7 +17,8 @@ const MESSAGES = {
   source: "기관 서버에 모인 기록",
   footer: "기록은 기관 서버에 로그인한 담당자에게만 보여 드립니다.",
   back: "관리 화면으로 돌아가기",
-  downloadFailed: "기록 파일을 받지 못했습니다. 로그인이 끝났으면 관리 화면에서 다시 로그인해 주세요.",
+  downloadFailed:
+    "기록 파일을 받지 못했습니다. 로그인이 끝났으면 관리 화면에서 다시 로그인해 주세요.",
 };
 
 function showServerReport(playerId) {
@@ -85,10 +86,7 @@ function showServerReport(playerId) {
     .catch(() => {});
 
   showMessage("info", MESSAGES.reading);
-  Promise.all([
-    fetchText(base + "sessions.csv"),
-    fetchText(base + "answers.csv").catch(() => ""),
-  ])
+  Promise.all([fetchText(base + "sessions.csv"), fetchText(base + "answers.csv").catch(() => "")])
     .then(([sessions, answers]) => {
       const summary = summaryOf(sessions);
       if (!summary || summary.sessions === 0) {

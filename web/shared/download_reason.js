@@ -46,7 +46,9 @@ function askReason(what) {
           other.focus();
         }
       });
-      choices.append(element("label", { className: "choice" }, radio, element("span", { textContent: reason })));
+      choices.append(
+        element("label", { className: "choice" }, radio, element("span", { textContent: reason })),
+      );
     });
     choices.append(other);
     const problem = element("p", { className: "error", id: "reason-problem", hidden: true });
@@ -63,7 +65,13 @@ function askReason(what) {
       className: "button secondary",
       textContent: "그만두기",
     });
-    dialog.append(title, intro, choices, problem, element("div", { className: "buttons start" }, ok, cancel));
+    dialog.append(
+      title,
+      intro,
+      choices,
+      problem,
+      element("div", { className: "buttons start" }, ok, cancel),
+    );
 
     const finish = (reason) => {
       dialog.close();
