@@ -92,8 +92,10 @@ void Accounts::sign_in(Call& call) {
     const bool matches =
         _password_matches(account ? account->second : dummy_hash_, password) && account;
     if (!matches) {
-        count_failure(storage, keys, now, account ? std::optional(account->first.id) : std::nullopt,
-                      address);
+        // The wait runs from the failure, not from the request's arrival: a check that queued
+        // behind others, or ran slowly on a busy computer, must not shorten it.
+        count_failure(storage, keys, now_seconds(),
+                      account ? std::optional(account->first.id) : std::nullopt, address);
         // An unknown login is not recorded: it may be a password typed in the wrong box.
         storage.add_access({0, now, account ? account->first.login : "", address, std::nullopt,
                             std::string(action::SIGN_IN_FAILURE), ""});
@@ -150,7 +152,7 @@ void Accounts::change_own_password(Call& call) {
     const auto account = call.storage().caregiver_account(caregiver.login);
     if (has_control_character(current) || !account ||
         !_password_matches(account->second, current)) {
-        count_failure(call.storage(), keys, call.now, caregiver.id, address);
+        count_failure(call.storage(), keys, now_seconds(), caregiver.id, address);
         refuse(403, "지금 비밀번호가 맞지 않습니다.");
     }
     call.storage().clear_failures(keys.login);
