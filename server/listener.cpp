@@ -71,11 +71,13 @@ std::string json_error(const char* reason) {
     return std::string("{\"error\":\"") + reason + "\"}";
 }
 
-std::string peer_address(int fd, int& port) {
+// One end of a socket as text and port: the peer's (getpeername) or our own (getsockname).
+using SocketEnd = int (*)(int, sockaddr*, socklen_t*);
+std::string socket_address(int fd, int& port, SocketEnd which) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     port = 0;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (which(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return {};
     }
     char text[INET6_ADDRSTRLEN] = {};
@@ -89,6 +91,10 @@ std::string peer_address(int fd, int& port) {
         port = ntohs(v6->sin6_port);
     }
     return text;
+}
+
+std::string peer_address(int fd, int& port) {
+    return socket_address(fd, port, ::getpeername);
 }
 
 bool all_digits(std::string_view part) {
@@ -467,23 +473,7 @@ class Listener::RequestStream final : public httplib::Stream {
         port = connection_.port;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        ip.clear();
-        port = 0;
-        if (::getsockname(connection_.fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            char text[INET6_ADDRSTRLEN] = {};
-            if (address.ss_family == AF_INET) {
-                const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-                ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-                port = ntohs(v4->sin_port);
-            } else if (address.ss_family == AF_INET6) {
-                const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-                ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-                port = ntohs(v6->sin6_port);
-            }
-            ip = text;
-        }
+        ip = socket_address(connection_.fd, port, ::getsockname);
     }
     socket_t socket() const override { return connection_.fd; }
 
