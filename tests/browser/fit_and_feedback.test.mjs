@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 
 import { startGameServer } from "./support/server.mjs";
 import { openBrowser, DESKTOP, PHONE_PORTRAIT } from "./support/browser.mjs";
-import { ANSWER_FILE, FEEDBACK, csvRows, readTheMedicines } from "./support/play.mjs";
+import { ANSWER_FILE, FEEDBACK, csvRows, framesPass, readTheMedicines } from "./support/play.mjs";
 
 let server;
 before(async () => {
@@ -239,12 +239,13 @@ test("천천히 보기: the message with the right answer stays until 다음; th
     assert.equal(await page.evaluate(() => document.activeElement.id), "toast-next");
     const question = await page.locator("#hud-left > div").nth(1).textContent();
 
-    // Ten seconds on, the message is still there and the question has not moved on.
+    // Ten seconds on, the message is still there and the question has not moved on: checked
+    // every 30 drawn frames, so the game has had each of those frames to move on.
     const until = Date.now() + 10000;
     while (Date.now() < until) {
       assert.equal(await page.locator("#toast").textContent(), FEEDBACK[1]);
       assert.equal(await page.locator("#hud-left > div").nth(1).textContent(), question);
-      await page.waitForTimeout(500);
+      await framesPass(page, 30);
     }
     await page.keyboard.press("Enter");
     await waitForQuestion(page);
