@@ -16,28 +16,13 @@ namespace {
 
 using testing::Backend;
 
-class AccountsStorage : public ::testing::TestWithParam<Backend> {
+class AccountsStorage : public testing::MigratedDatabaseTest {
   protected:
-    void SetUp() override {
-        url_ = testing::empty_database(GetParam(), folder_);
-        if (url_.empty()) {
-            GTEST_SKIP() << "BYEORISOM_TEST_POSTGRES_URL is not set (run through with_postgres.sh)";
-        }
-        db_ = connect(url_);
-        migrate(*db_);
-    }
-
-    Storage storage() { return Storage(*db_); }
-
     Caregiver add(const std::string& login, bool admin = false) {
         Storage s = storage();
         EXPECT_TRUE(s.add_caregiver(login, "hash", admin));
         return s.caregiver_account(login)->first;
     }
-
-    testing::TempFolder folder_;
-    std::string url_;
-    std::unique_ptr<Connection> db_;
 };
 
 TEST_P(AccountsStorage, EveryChangeToAnAccountEndsItsSessions) {

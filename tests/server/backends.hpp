@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database.hpp"
+#include "storage.hpp"
 
 namespace byeorisom::server::testing {
 
@@ -53,5 +54,24 @@ inline std::string empty_database(Backend backend, const TempFolder& folder) {
     connection->run("CREATE SCHEMA public");
     return url;
 }
+
+// A test on one migrated, empty database of each backend, opened on one connection.
+class MigratedDatabaseTest : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        url_ = empty_database(GetParam(), folder_);
+        if (url_.empty()) {
+            GTEST_SKIP() << "BYEORISOM_TEST_POSTGRES_URL is not set (run through with_postgres.sh)";
+        }
+        db_ = connect(url_);
+        migrate(*db_);
+    }
+
+    Storage storage() { return Storage(*db_); }
+
+    TempFolder folder_;
+    std::string url_;
+    std::unique_ptr<Connection> db_;
+};
 
 }  // namespace byeorisom::server::testing

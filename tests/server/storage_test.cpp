@@ -34,23 +34,7 @@ std::string hex_id(int n) {
     return text;
 }
 
-class StorageTest : public ::testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override {
-        url_ = testing::empty_database(GetParam(), folder_);
-        if (url_.empty()) {
-            GTEST_SKIP() << "BYEORISOM_TEST_POSTGRES_URL is not set (run through with_postgres.sh)";
-        }
-        db_ = connect(url_);
-        migrate(*db_);
-    }
-
-    Storage storage() { return Storage(*db_); }
-
-    testing::TempFolder folder_;
-    std::string url_;
-    std::unique_ptr<Connection> db_;
-};
+class StorageTest : public testing::MigratedDatabaseTest {};
 
 TEST_P(StorageTest, MigratingAgainChangesNothing) {
     migrate(*db_);
