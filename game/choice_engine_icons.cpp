@@ -89,6 +89,36 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_size(std::string_vie
     return std::nullopt;
 }
 
+// A GIF whose screen and first image both claim no more pixels than allowed: the decoder
+// reserves memory for the image's own size, which may be far larger than the screen's.
+bool sound_gif(std::string_view bytes) {
+    if (bytes.size() < 13 ||
+        !pixels_allowed(little_endian(bytes, 6, 2), little_endian(bytes, 8, 2))) {
+        return false;
+    }
+    const auto colour_table = [](std::uint8_t flags) {
+        return (flags & 0x80) ? std::size_t{3} << ((flags & 0x07) + 1) : std::size_t{0};
+    };
+    std::size_t at = 13 + colour_table(std::uint8_t(bytes[10]));
+    while (at < bytes.size()) {
+        const std::uint8_t block = std::uint8_t(bytes[at]);
+        if (block == 0x2C) {
+            return bytes.size() - at >= 10 &&
+                   pixels_allowed(little_endian(bytes, at + 5, 2), little_endian(bytes, at + 7, 2));
+        }
+        if (block != 0x21) {
+            return false;
+        }
+        // An extension: its label, then sub-blocks until one of length zero.
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0) {
+            at += 1 + std::size_t{std::uint8_t(bytes[at])};
+        }
+        ++at;
+    }
+    return false;
+}
+
 // Whether the picture may go to the decoder: one whose header claims more pixels than
 // allowed is refused before the decoder reserves memory for it. Formats whose header is
 // not read here go to the decoder as they are.
@@ -104,8 +134,8 @@ bool picture_allowed(const std::string& path) {
         const auto size = jpeg_size(bytes);
         return size && pixels_allowed(size->first, size->second);
     }
-    if ((bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) && bytes.size() >= 10) {
-        return pixels_allowed(little_endian(bytes, 6, 2), little_endian(bytes, 8, 2));
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) {
+        return sound_gif(bytes);
     }
     if (bytes.starts_with("BM") && bytes.size() >= 26) {
         // Height is negative for pictures stored top row first.
